@@ -1,0 +1,57 @@
+# varn_core: every JUCE module the system uses, compiled once, plus our own sources.
+# Consumers (plug-in targets, tests, benchmarks) get the module headers and switches through the
+# INTERFACE properties, so no consumer compiles a JUCE module again.
+
+add_library (varn_core STATIC)
+
+target_link_libraries (varn_core
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        juce::juce_recommended_config_flags
+        # Debian's JUCE drops its bundled image and zip libraries for the system ones.
+        png jpeg z)
+
+target_compile_definitions (varn_core
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        # Debian's JUCE has no bundled FLAC/Ogg code; the system reads neither format.
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JucePlugin_Name="ZEB-VARN"
+    INTERFACE
+        $<TARGET_PROPERTY:varn_core,COMPILE_DEFINITIONS>)
+
+target_include_directories (varn_core
+    PUBLIC
+        ${PROJECT_SOURCE_DIR}
+    INTERFACE
+        $<TARGET_PROPERTY:varn_core,INCLUDE_DIRECTORIES>)
+
+set_target_properties (varn_core PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+
+# Warnings for our own sources only; JUCE's module sources keep JUCE's own flags.
+set (VARN_WARNING_FLAGS -Wall -Wextra -Wshadow -Wsign-compare -Wunreachable-code -Wcast-align
+                        -Woverloaded-virtual -Wreorder -Wnon-virtual-dtor -Wredundant-decls
+                        -Wno-implicit-fallthrough -Wno-maybe-uninitialized -Wno-ignored-qualifiers)
+
+# Adds files to varn_core with the project's warning flags.
+function (varn_sources)
+    target_sources (varn_core PRIVATE ${ARGN})
+    foreach (src IN LISTS ARGN)
+        get_filename_component (abs "${src}" ABSOLUTE)
+        if (abs MATCHES "\\.cpp$")
+            set_source_files_properties ("${abs}" TARGET_DIRECTORY varn_core
+                PROPERTIES COMPILE_OPTIONS "${VARN_WARNING_FLAGS}")
+        endif ()
+    endforeach ()
+endfunction ()

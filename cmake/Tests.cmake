@@ -1,0 +1,21 @@
+# Test suites: GoogleTest executables linked against varn_core, every case listed in ctest.
+find_package (GTest REQUIRED)
+include (GoogleTest)
+
+add_library (varn_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/common/TestMain.cpp
+                                  ${PROJECT_SOURCE_DIR}/tests/common/AllocationCounter.cpp
+                                  ${PROJECT_SOURCE_DIR}/tests/common/AudioMeasure.cpp)
+target_link_libraries (varn_test_main PUBLIC varn_core GTest::gtest GTest::gmock)
+target_include_directories (varn_test_main PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options (varn_test_main PRIVATE ${VARN_WARNING_FLAGS})
+
+# varn_add_test_suite (<name> SOURCES <files...> [LABELS <labels...>])
+function (varn_add_test_suite name)
+    cmake_parse_arguments (ARG "" "" "SOURCES;LABELS" ${ARGN})
+    add_executable (${name} ${ARG_SOURCES})
+    target_link_libraries (${name} PRIVATE varn_test_main)
+    target_compile_options (${name} PRIVATE ${VARN_WARNING_FLAGS})
+    gtest_discover_tests (${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${name};${ARG_LABELS}")
+endfunction ()

@@ -1,0 +1,362 @@
+#include "engine/VarnEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+int32_t smallestPowerOfTwoAbove (int64_t value)
+{
+    int64_t p = 1;
+    while (p <= value)
+        p *= 2;
+    return (int32_t) p;
+}
+
+template <typename T>
+T clampTo (T value, T low, T high)
+{
+    return std::min (std::max (value, low), high);
+}
+
+constexpr int32_t maxVoiceBRunSamples = 1048576;
+constexpr float voiceLimit = 8.0f;
+constexpr float outputLimit = 4.0f;
+} // namespace
+
+VarnEngine::VarnEngine() = default;
+
+void VarnEngine::prepare (double newSampleRate, int /*numChannels*/, int maxBlockSize)
+{
+    sampleRate = newSampleRate;
+
+    voiceA.prepare (sampleRate);
+    voiceB.prepare (sampleRate);
+
+    monoInput.assign (maxChunk, 0.0f);
+    bufferA.assign (maxChunk, 0.0f);
+    bufferB.assign (maxChunk, 0.0f);
+
+    smoothA.prepare (sampleRate);
+    smoothB.prepare (sampleRate);
+
+    latencySamples = std::max<int32_t> (SmoothVoice::latency, voiceA.latencySamples);
+    voiceDelaySamples = latencySamples - voiceA.latencySamples;
+
+    voiceDelaySize = smallestPowerOfTwoAbove ((int64_t) voiceDelaySamples + 3);
+    voiceDelayA.assign ((size_t) voiceDelaySize, 0.0f);
+    voiceDelayB.assign ((size_t) voiceDelaySize, 0.0f);
+    voiceDelayWrite = 0;
+
+    // The second-order coefficient object is made here, and its filters sized for it, so that
+    // neither a frequency change nor the first chunk allocates on the audio thread.
+    lowCutCoefficients = new juce::dsp::IIR::Coefficients<float> (
+        juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, 100.0f, 0.7071f));
+    lowCutA.coefficients = lowCutCoefficients;
+    lowCutB.coefficients = lowCutCoefficients;
+    lowCutA.reset();
+    lowCutB.reset();
+    lastLowCutHz = -1.0f;
+
+    dryDelaySize = smallestPowerOfTwoAbove ((int64_t) latencySamples + std::max (maxChunk, maxBlockSize) + 7);
+    dryDelay.setSize (2, dryDelaySize);
+    dryDelay.clear();
+    dryDelayWrite = 0;
+
+    glideA = glideB = 0.0;
+    firstChunk = true;
+
+    outputGain.reset (sampleRate, 0.03);
+    dryGain.reset (sampleRate, 0.03);
+    wetGain.reset (sampleRate, 0.03);
+}
+
+VoiceParams VarnEngine::makeVoiceParams (double semitones) const noexcept
+{
+    auto ratio = std::pow (2.0, (double) settings.formantSemitones / 12.0);
+
+    if (settings.linkFormant)
+        ratio *= std::pow (2.0, clampTo (semitones, -24.0, 24.0) / 12.0);
+
+    VoiceParams p;
+    p.retuneMs = 0.0;
+    p.holdWeight = 0.0;
+    p.inverseFormantRatio = 1.0 / clampTo (ratio, 0.5, 2.0);
+    p.semitones = semitones;
+    p.trackerThreshold = 0.5;
+    p.wetMix = 1.0;
+    p.scaleMask = settings.robot ? uint16_t { 1 } : uint16_t { 0 };
+    p.snapMode = 0;
+    p.referencePitch = 440.0;
+    return p;
+}
+
+bool VarnEngine::chunkIsBad (const float* samples, int numSamples) noexcept
+{
+    for (int k = 0; k < numSamples; ++k)
+        if (! std::isfinite (samples[k]) || std::abs (samples[k]) > voiceLimit)
+            return true;
+
+    return false;
+}
+
+void VarnEngine::process (float* const* channels, int numChannels, int numSamples, DisplayBuffer& display) noexcept
+{
+    const int n = numSamples;
+    float* ch0 = channels[0];
+    float* ch1 = numChannels == 2 ? channels[1] : nullptr;
+
+    // Pitch targets and glide, once per chunk, in double.
+    const double t = (double) settings.pitchSemitones + (double) settings.fineCents / 100.0;
+    const double width = (double) settings.width;
+    double targetA, targetB;
+
+    if (settings.mode == 2)
+    {
+        targetA = t - 12.0;
+        targetB = t + 12.0;
+    }
+    else
+    {
+        targetA = t + 0.12 * width;
+        targetB = t - 0.12 * width;
+    }
+
+    if (firstChunk || settings.glideMs < 0.5f)
+    {
+        glideA = targetA;
+        glideB = targetB;
+        firstChunk = false;
+    }
+    else
+    {
+        const double a = std::exp (-(double) n / ((double) settings.glideMs * 0.001 * sampleRate));
+        glideA = glideA + (targetA - glideA) * (1.0 - a);
+        glideB = glideB + (targetB - glideB) * (1.0 - a);
+    }
+
+    voiceA.params = makeVoiceParams (glideA);
+    voiceB.params = makeVoiceParams (glideB);
+
+    // Mono analysis input.
+    float chunkInputPeak = 0.0f;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float x = ch1 != nullptr ? (ch0[k] + ch1[k]) * 0.5f : ch0[k];
+        monoInput[(size_t) k] = x;
+
+        if (std::abs (x) > chunkInputPeak)
+            chunkInputPeak = std::abs (x);
+    }
+
+    // Engine choice: Robot always runs the natural voices.
+    const bool smooth = settings.engineType == 1 && ! settings.robot;
+
+    if (smooth != smoothActive)
+    {
+        voiceA.reset();
+        voiceB.reset();
+        smoothA.reset();
+        smoothB.reset();
+        voiceBRunSamples = 0;
+        smoothActive = smooth;
+    }
+
+    const bool runB = settings.mode == 2 || settings.width > 0.001f;
+    float* a = bufferA.data();
+    float* b = bufferB.data();
+
+    if (smooth)
+    {
+        const double pA = std::pow (2.0, clampTo (glideA, -24.0, 24.0) / 12.0);
+        const double pB = std::pow (2.0, clampTo (glideB, -24.0, 24.0) / 12.0);
+        const double formant = std::pow (2.0, (double) settings.formantSemitones / 12.0);
+        const double fA = settings.linkFormant ? formant * pA : formant;
+        const double fB = settings.linkFormant ? formant * pB : formant;
+
+        smoothA.pitchTarget = clampTo (pA, 0.25, 4.0);
+        smoothA.formantTarget = clampTo (fA, 0.5, 2.0);
+        smoothB.pitchTarget = clampTo (pB, 0.25, 4.0);
+        smoothB.formantTarget = clampTo (fB, 0.5, 2.0);
+
+        for (int k = 0; k < n; ++k)
+            a[k] = smoothA.processSample (monoInput[(size_t) k]);
+
+        if (runB)
+        {
+            for (int k = 0; k < n; ++k)
+                b[k] = smoothB.processSample (monoInput[(size_t) k]);
+
+            voiceBRunSamples = std::min (voiceBRunSamples + n, maxVoiceBRunSamples);
+        }
+        else
+        {
+            if (voiceBRunSamples > 0)
+                smoothB.reset();
+
+            voiceBRunSamples = 0;
+        }
+    }
+    else
+    {
+        voiceA.process (monoInput.data(), a, n);
+
+        if (runB)
+        {
+            voiceB.process (monoInput.data(), b, n);
+            voiceBRunSamples = std::min (voiceBRunSamples + n, maxVoiceBRunSamples);
+        }
+        else
+        {
+            if (voiceBRunSamples > 0)
+                voiceB.reset();
+
+            voiceBRunSamples = 0;
+        }
+
+        // Brings the natural voices' own latency up to the engine's; written before read, so a
+        // delay of 0 passes straight through.
+        const int32_t mask = voiceDelaySize - 1;
+
+        for (int k = 0; k < n; ++k)
+        {
+            const int32_t r = (voiceDelayWrite + voiceDelaySize - voiceDelaySamples) & mask;
+            voiceDelayA[(size_t) voiceDelayWrite] = a[k];
+            voiceDelayB[(size_t) voiceDelayWrite] = b[k];
+            a[k] = voiceDelayA[(size_t) r];
+            b[k] = voiceDelayB[(size_t) r];
+            voiceDelayWrite = (voiceDelayWrite + 1) & mask;
+        }
+    }
+
+    // Low cut on the wet signal only; the states survive a frequency change.
+    if (settings.lowCutHz != lastLowCutHz)
+    {
+        lastLowCutHz = settings.lowCutHz;
+        *lowCutCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
+            sampleRate, clampTo (settings.lowCutHz, 20.0f, 600.0f), 0.7071f);
+    }
+
+    if (settings.lowCutHz > 21.0f)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            a[k] = lowCutA.processSample (a[k]);
+            b[k] = lowCutB.processSample (b[k]);
+        }
+    }
+
+    // Runaway voice output is thrown away for the whole chunk.
+    if (chunkIsBad (a, n))
+    {
+        voiceA.reset();
+        std::fill (a, a + n, 0.0f);
+    }
+
+    if (runB)
+    {
+        if (chunkIsBad (b, n))
+        {
+            voiceB.reset();
+            voiceBRunSamples = 0;
+        }
+
+        // Voice B warms up on a copy of voice A.
+        if (voiceBRunSamples <= 3 * latencySamples)
+            std::copy (a, a + n, b);
+    }
+    else
+    {
+        std::copy (a, a + n, b);
+    }
+
+    outputGain.setTargetValue (settings.outputDb > -100.0f ? std::pow (10.0f, 0.05f * settings.outputDb) : 0.0f);
+    dryGain.setTargetValue (settings.dry);
+    wetGain.setTargetValue (settings.wet);
+
+    float* dryL = dryDelay.getWritePointer (0);
+    float* dryR = dryDelay.getWritePointer (1);
+    const bool octaver = settings.mode == 2;
+    const float spread = 0.45f * settings.width;
+    uint32_t count = display.writeCount.load (std::memory_order_relaxed);
+    float chunkOutputPeak = 0.0f;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const float gOut = outputGain.getNextValue();
+        const float gDry = dryGain.getNextValue();
+        const float gWet = wetGain.getNextValue();
+
+        const float xL = ch0[k];
+        const float xR = ch1 != nullptr ? ch1[k] : ch0[k];
+
+        const int32_t w = dryDelayWrite;
+        int32_t r = w - latencySamples;
+        if (r < 0)
+            r += dryDelaySize;
+
+        dryL[w] = xL;
+        const float dL = dryL[r];
+        dryR[w] = xR;
+        const float dR = dryR[r];
+        dryDelayWrite = w + 1 == dryDelaySize ? 0 : w + 1;
+
+        const float A = a[k];
+        const float B = b[k];
+        float wL, wR;
+
+        if (octaver)
+        {
+            wL = (1.0f + spread) * 0.75f * A + (1.0f - spread) * 0.5f * B;
+            wR = (1.0f - spread) * 0.75f * A + (1.0f + spread) * 0.5f * B;
+        }
+        else
+        {
+            wL = A;
+            wR = B;
+        }
+
+        float outL = (wL * gWet + gDry * dL) * gOut;
+        float outR;
+
+        if (! std::isfinite (outL))
+        {
+            outL = dL;
+            outR = dR;
+        }
+        else
+        {
+            outR = (wR * gWet + gDry * dR) * gOut;
+
+            if (! std::isfinite (outR))
+            {
+                outL = dL;
+                outR = dR;
+            }
+        }
+
+        outL = clampTo (outL, -outputLimit, outputLimit);
+        outR = clampTo (outR, -outputLimit, outputLimit);
+
+        if (ch1 != nullptr)
+        {
+            ch0[k] = outL;
+            ch1[k] = outR;
+        }
+        else
+        {
+            ch0[k] = (outL + outR) * 0.5f;
+        }
+
+        const auto i = count & DisplayBuffer::ringMask;
+        display.input[i].store ((dL + dR) * 0.5f, std::memory_order_relaxed);
+        display.output[i].store ((outL + outR) * 0.5f, std::memory_order_relaxed);
+        ++count;
+        chunkOutputPeak = std::max ({ chunkOutputPeak, std::abs (outL), std::abs (outR) });
+    }
+
+    display.writeCount.store (count, std::memory_order_relaxed);
+    display.inputPeak.store (std::max (0.9f * display.inputPeak.load (std::memory_order_relaxed), chunkInputPeak));
+    display.outputPeak.store (std::max (0.9f * display.outputPeak.load (std::memory_order_relaxed), chunkOutputPeak));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/DisplayBuffer.h"
+#include "engine/NaturalVoice.h"
+#include "engine/SmoothVoice.h"
+#include "engine/VoiceParams.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstdint>
+#include <vector>
+
+/** The per-block settings the processor copies into the engine, in real units. */
+struct EngineSettings
+{
+    float pitchSemitones = 0.0f;  // whole semitones
+    float fineCents = 0.0f;
+    float formantSemitones = 0.0f;
+    float glideMs = 40.0f;
+    float width = 0.0f;           // 0 to 1
+    float dry = 0.0f;             // 0 to 1
+    float wet = 1.0f;             // 0 to 1
+    float outputDb = 0.0f;
+    float lowCutHz = 100.0f;
+    int32_t engineType = 0;       // 0 NATURAL, 1 SMOOTH
+    int32_t mode = 0;             // 0 SHIFT, 1 HARMONY, 2 OCTAVER
+    bool linkFormant = false;
+    bool robot = false;
+};
+
+/** The signal path: two voices of each kind, the latency-aligned dry path, the wet low cut, the
+    gain ramps, the output clamp and the display feed. Processes chunks of up to 512 samples in
+    place, on the caller's thread, without locks.
+*/
+class VarnEngine
+{
+public:
+    static constexpr int maxChunk = 512;
+
+    VarnEngine();
+
+    /** Sizes and clears everything for the rate. Allocates; never runs while process runs. */
+    void prepare (double sampleRate, int numChannels, int maxBlockSize);
+
+    /** One chunk in place: numChannels is 1 or 2, numSamples is 1 to maxChunk. */
+    void process (float* const* channels, int numChannels, int numSamples, DisplayBuffer& display) noexcept;
+
+    VoiceParams makeVoiceParams (double semitones) const noexcept;
+
+    NaturalVoice voiceA, voiceB;
+    SmoothVoice smoothA, smoothB;
+
+    EngineSettings settings;
+
+    int32_t latencySamples = 0; // dry and wet paths, reported to the host
+
+private:
+    static bool chunkIsBad (const float* samples, int numSamples) noexcept;
+
+    juce::dsp::IIR::Filter<float> lowCutA, lowCutB;
+    // Shared by both low-cut filters and rewritten in place, so a frequency change allocates nothing.
+    juce::dsp::IIR::Coefficients<float>::Ptr lowCutCoefficients;
+
+    std::vector<float> voiceDelayA, voiceDelayB;
+    int32_t voiceDelaySamples = 0;
+    int32_t voiceDelaySize = 1;
+    int32_t voiceDelayWrite = 0;
+
+    float lastLowCutHz = -1.0f;
+    bool smoothActive = false;
+
+    double sampleRate = 48000.0;
+    double glideA = 0.0, glideB = 0.0;
+    bool firstChunk = true;
+
+    int32_t dryDelaySize = 0;
+    int32_t dryDelayWrite = 0;
+    int32_t voiceBRunSamples = 0;
+
+    std::vector<float> monoInput, bufferA, bufferB;
+    juce::AudioBuffer<float> dryDelay;
+
+    juce::LinearSmoothedValue<float> outputGain { 1.0f };
+    juce::LinearSmoothedValue<float> dryGain { 0.0f };
+    juce::LinearSmoothedValue<float> wetGain { 1.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnEngine)
+};

@@ -1,0 +1,456 @@
+#include "engine/EngineFixture.h"
+
+#include "common/AudioMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+constexpr int natural = 0;
+constexpr int smooth = 1;
+
+// Settings under which both voices reproduce their input: no shift, no low cut, wet only.
+void identitySettings (EngineSettings& s, int engineType)
+{
+    s = EngineSettings {};
+    s.engineType = engineType;
+    s.lowCutHz = 20.0f;
+    s.glideMs = 0.0f;
+}
+} // namespace
+
+TEST (VarnEngineLatency, FollowsTheNaturalVoiceAboveTheSmoothVoicesDelay)
+{
+    struct Row
+    {
+        double rate;
+        int naturalLatency, engineLatency;
+    };
+
+    for (const auto& row : { Row { 44100.0, 1042, 2048 }, Row { 48000.0, 1134, 2048 }, Row { 88200.0, 2080, 2080 },
+                             Row { 96000.0, 2263, 2263 }, Row { 192000.0, 4522, 4522 } })
+    {
+        EngineRig rig (row.rate);
+        EXPECT_EQ (rig.engine->voiceA.latencySamples, row.naturalLatency) << row.rate;
+        EXPECT_EQ (rig.engine->latencySamples, row.engineLatency) << row.rate;
+    }
+}
+
+TEST (VarnEngineDryPath, IsTheInputDelayedExactlyByTheLatency)
+{
+    for (const double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const int chunk : { 512, 1, 77 })
+        {
+            EngineRig rig (rate);
+            identitySettings (rig.settings(), natural);
+            rig.settings().wet = 0.0f;
+            rig.settings().dry = 1.0f;
+
+            const int latency = rig.engine->latencySamples;
+            const int total = latency + (int) (0.03 * rate) + 3000;
+            auto left = audio::whiteNoise (total, 0.5f, 1);
+            auto right = audio::whiteNoise (total, 0.5f, 2);
+            const auto [outL, outR] = rig.process (left, right, chunk);
+
+            // After the 30 ms ramps the output is the dry input, bit for bit.
+            for (int k = latency + (int) (0.03 * rate) + 1; k < total; ++k)
+            {
+                ASSERT_EQ (outL[(size_t) k], left[(size_t) (k - latency)]) << rate << " " << chunk << " " << k;
+                ASSERT_EQ (outR[(size_t) k], right[(size_t) (k - latency)]) << rate << " " << chunk << " " << k;
+            }
+        }
+    }
+}
+
+TEST (VarnEngineDryPath, MonoWritesTheMeanOfBothSides)
+{
+    EngineRig rig;
+    identitySettings (rig.settings(), natural);
+    rig.settings().wet = 0.0f;
+    rig.settings().dry = 1.0f;
+
+    auto input = audio::whiteNoise (8000, 0.5f, 3);
+    auto mono = input;
+    rig.runMono (mono);
+
+    for (int k = 2048 + 1441; k < 8000; ++k)
+        ASSERT_EQ (mono[(size_t) k], input[(size_t) (k - 2048)]) << k;
+}
+
+TEST (VarnEngineWetPath, IsAlignedWithTheDryPathAtNoShift)
+{
+    struct Row
+    {
+        int engineType;
+        double rate;
+        int wetDelay;
+    };
+
+    // SMOOTH keeps its own 2048 samples; above 86870 Hz it runs ahead of the reported latency.
+    for (const auto& row : { Row { natural, 44100.0, 2048 }, Row { natural, 48000.0, 2048 }, Row { natural, 96000.0, 2263 },
+                             Row { smooth, 48000.0, 2048 }, Row { smooth, 96000.0, 2048 } })
+    {
+        EngineRig rig (row.rate);
+        identitySettings (rig.settings(), row.engineType);
+
+        auto input = audio::whiteNoise (12000, 0.05f, 4);
+        const auto [outL, outR] = rig.process (input, input);
+        EXPECT_EQ (audio::bestLag (input, outL, 3000), row.wetDelay) << row.engineType << " " << row.rate;
+        EXPECT_EQ (outL, outR);
+    }
+}
+
+TEST (VarnEngineModes, HarmonyProcessesExactlyLikeShift)
+{
+    const auto tone = audio::harmonicTone (220.0, 48000.0, 20000);
+
+    for (const int engineType : { natural, smooth })
+    {
+        std::vector<float> outputs[2];
+
+        for (const int mode : { 0, 1 })
+        {
+            EngineRig rig;
+            auto& s = rig.settings();
+            s.engineType = engineType;
+            s.mode = mode;
+            s.pitchSemitones = 3.0f;
+            s.width = 0.5f;
+            s.dry = 0.3f;
+            outputs[mode] = rig.process (tone, tone).first;
+        }
+
+        EXPECT_EQ (outputs[0], outputs[1]) << engineType;
+    }
+}
+
+TEST (VarnEngineModes, OctaverWarmUpCarriesVoiceAOnBothSides)
+{
+    // Until voice B has run for 3 x latency samples, each side is 0.75 A + 0.5 A.
+    const auto tone = audio::harmonicTone (220.0, 48000.0, 6144);
+
+    for (const int engineType : { natural, smooth })
+    {
+        EngineRig octaver, shift;
+        identitySettings (octaver.settings(), engineType);
+        identitySettings (shift.settings(), engineType);
+        octaver.settings().mode = 2;
+        shift.settings().pitchSemitones = -12.0f;
+
+        const auto [octL, octR] = octaver.process (tone, tone);
+        const auto [shiftL, shiftR] = shift.process (tone, tone);
+
+        for (size_t k = 0; k < tone.size(); ++k)
+        {
+            ASSERT_NEAR (octL[k], 1.25f * shiftL[k], 1.0e-6f) << engineType << " " << k;
+            ASSERT_EQ (octL[k], octR[k]);
+        }
+    }
+}
+
+TEST (VarnEngineModes, VoiceBStaysOffUpToAWidthOfOneThousandth)
+{
+    const auto tone = audio::harmonicTone (180.0, 48000.0, 12000);
+
+    for (const int engineType : { natural, smooth })
+    {
+        EngineRig rig;
+        identitySettings (rig.settings(), engineType);
+        rig.settings().pitchSemitones = 2.0f;
+        rig.settings().width = 0.001f;
+        const auto [l, r] = rig.process (tone, tone);
+        EXPECT_EQ (l, r) << engineType;
+    }
+}
+
+TEST (VarnEngineGlide, TargetsFollowModeAndWidthAndGlideOncePerChunk)
+{
+    EngineRig rig;
+    auto& s = rig.settings();
+    s.pitchSemitones = 7.0f;
+    s.fineCents = 50.0f;
+    s.width = 0.5f;
+    s.glideMs = 40.0f;
+
+    std::vector<float> l (512, 0.0f), r (512, 0.0f);
+    rig.run (l, r);
+
+    // The first chunk after prepare jumps to the targets.
+    EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, 7.5 + 0.12 * (double) 0.5f);
+    EXPECT_DOUBLE_EQ (rig.engine->voiceB.params.semitones, 7.5 - 0.12 * (double) 0.5f);
+
+    s.mode = 2;
+    s.width = 0.0f;
+    const double before = rig.engine->voiceA.params.semitones;
+    rig.run (l, r);
+    const double a = std::exp (-512.0 / (40.0 * 0.001 * 48000.0));
+    EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, before + (-4.5 - before) * (1.0 - a));
+
+    // Below half a millisecond the change lands at the next chunk.
+    s.glideMs = 0.4f;
+    rig.run (l, r);
+    EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, -4.5);
+    EXPECT_DOUBLE_EQ (rig.engine->voiceB.params.semitones, 19.5);
+
+    // A new preparation jumps again.
+    s.glideMs = 40.0f;
+    s.mode = 0;
+    rig.engine->prepare (48000.0, 2, 512);
+    rig.run (l, r);
+    EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, 7.5);
+}
+
+TEST (VarnEngineVoiceParams, FormantRatioFollowsPitchOnlyWhenLinked)
+{
+    VarnEngine engine;
+    auto& s = engine.settings;
+
+    struct Row
+    {
+        float formant;
+        bool link;
+        double semitones;
+        double inverse;
+    };
+
+    for (const auto& row : { Row { 0.0f, false, 12.0, 1.0 }, Row { 0.0f, true, 12.0, 0.5 }, Row { 0.0f, true, 30.0, 0.5 },
+                             Row { 12.0f, true, -12.0, 1.0 }, Row { -12.0f, false, 0.0, 2.0 },
+                             Row { -12.0f, true, -24.0, 2.0 }, Row { 6.0f, false, 0.0, 1.0 / std::pow (2.0, 0.5) } })
+    {
+        s.formantSemitones = row.formant;
+        s.linkFormant = row.link;
+        const auto p = engine.makeVoiceParams (row.semitones);
+        EXPECT_NEAR (p.inverseFormantRatio, row.inverse, 1.0e-12) << row.formant << " " << row.semitones;
+        EXPECT_EQ (p.semitones, row.semitones);
+    }
+
+    s.robot = false;
+    EXPECT_EQ (engine.makeVoiceParams (0.0).scaleMask, 0);
+    s.robot = true;
+    const auto robot = engine.makeVoiceParams (0.0);
+    EXPECT_EQ (robot.scaleMask, 1);
+    EXPECT_EQ (robot.trackerThreshold, 0.5);
+    EXPECT_EQ (robot.wetMix, 1.0);
+    EXPECT_EQ (robot.referencePitch, 440.0);
+    EXPECT_EQ (robot.snapMode, 0);
+}
+
+TEST (VarnEngineLowCut, FiltersTheWetSignalOnly)
+{
+    const auto low = audio::sine (60.0, 48000.0, 24000, 0.5f);
+    const auto measured = [&] (float lowCutHz, float wet, float dry) {
+        EngineRig rig;
+        identitySettings (rig.settings(), smooth);
+        rig.settings().lowCutHz = lowCutHz;
+        rig.settings().wet = wet;
+        rig.settings().dry = dry;
+        const auto out = rig.process (low, low).first;
+        return audio::rms (out.data() + 12000, 12000);
+    };
+
+    const double input = audio::rms (low);
+    EXPECT_NEAR (measured (20.0f, 1.0f, 0.0f), input, 0.01 * input);
+    EXPECT_NEAR (measured (21.0f, 1.0f, 0.0f), input, 0.01 * input);
+    EXPECT_LT (measured (600.0f, 1.0f, 0.0f), 0.02 * input);   // two octaves under a 12 dB/oct corner and more
+    EXPECT_LT (measured (120.0f, 1.0f, 0.0f), 0.4 * input);
+    EXPECT_NEAR (measured (600.0f, 0.0f, 1.0f), input, 1.0e-6); // the dry path is never filtered
+}
+
+TEST (VarnEngineGuards, RunawayVoiceOutputIsDiscardedForTheWholeChunk)
+{
+    // DC passes the unshifted voices; 8.5 is over the voice limit, 7.5 is only clamped.
+    struct Row
+    {
+        float level;
+        float expected;
+    };
+
+    for (const int engineType : { natural, smooth })
+    {
+        for (const auto& row : { Row { 7.5f, 4.0f }, Row { -7.5f, -4.0f }, Row { 8.5f, 0.0f }, Row { -8.5f, 0.0f } })
+        {
+            EngineRig rig;
+            identitySettings (rig.settings(), engineType);
+            std::vector<float> dc (8192, row.level);
+            const auto [l, r] = rig.process (dc, dc);
+
+            for (size_t k = 4096; k < 8192; ++k)
+            {
+                ASSERT_EQ (l[k], row.expected) << engineType << " " << row.level << " " << k;
+                ASSERT_EQ (r[k], row.expected);
+            }
+        }
+    }
+}
+
+TEST (VarnEngineGuards, NonFiniteOutputFallsBackToTheDelayedDryOnBothSides)
+{
+    EngineRig rig;
+    identitySettings (rig.settings(), smooth);
+    auto left = audio::sine (300.0, 48000.0, 8192, 0.1f);
+    auto right = audio::sine (500.0, 48000.0, 8192, 0.2f);
+    const int spot = 5000 - 2048;
+    left[(size_t) spot] = std::numeric_limits<float>::infinity();
+
+    const auto [l, r] = rig.process (left, right);
+
+    // The infinite dry sample reaches the output 2048 samples later, clamped; the other side
+    // carries its own delayed dry sample, without the wet and dry gains.
+    EXPECT_EQ (l[5000], 4.0f);
+    EXPECT_EQ (r[5000], right[(size_t) spot]);
+
+    for (size_t k = 0; k < l.size(); ++k)
+    {
+        ASSERT_TRUE (std::isfinite (l[k]) && std::abs (l[k]) <= 4.0f) << k;
+        ASSERT_TRUE (std::isfinite (r[k]) && std::abs (r[k]) <= 4.0f) << k;
+    }
+}
+
+TEST (VarnEngineGuards, OutputIsClampedToFour)
+{
+    EngineRig rig;
+    identitySettings (rig.settings(), natural);
+    rig.settings().wet = 0.0f;
+    rig.settings().dry = 1.0f;
+    std::vector<float> left (6000, 5.0f), right (6000, -7.0f);
+    const auto [l, r] = rig.process (left, right);
+    EXPECT_EQ (l.back(), 4.0f);
+    EXPECT_EQ (r.back(), -4.0f);
+}
+
+TEST (VarnEngineDisplay, RingsHoldAlignedInputAndOutputAndPeaksDecayPerCall)
+{
+    EngineRig rig;
+    identitySettings (rig.settings(), natural);
+    rig.settings().wet = 0.5f;
+    rig.settings().dry = 0.5f;
+
+    auto left = audio::whiteNoise (3000, 0.5f, 5);
+    auto right = audio::whiteNoise (3000, 0.25f, 6);
+    auto outL = left, outR = right;
+    rig.run (outL, outR, 300);
+    auto& d = *rig.display;
+
+    EXPECT_EQ (d.writeCount.load(), 3000u);
+    for (int k = 2048; k < 3000; ++k)
+    {
+        const auto i = (size_t) k & DisplayBuffer::ringMask;
+        ASSERT_EQ (d.input[i].load(), (left[(size_t) (k - 2048)] + right[(size_t) (k - 2048)]) * 0.5f) << k;
+        ASSERT_EQ (d.output[i].load(), (outL[(size_t) k] + outR[(size_t) k]) * 0.5f) << k;
+    }
+
+    // The input peak is the undelayed mono input; the output peak the larger side.
+    float lastInputPeak = 0.0f, lastOutputPeak = 0.0f;
+    for (int k = 2700; k < 3000; ++k)
+    {
+        lastInputPeak = std::max (lastInputPeak, std::abs ((left[(size_t) k] + right[(size_t) k]) * 0.5f));
+        lastOutputPeak = std::max ({ lastOutputPeak, std::abs (outL[(size_t) k]), std::abs (outR[(size_t) k]) });
+    }
+    EXPECT_GE (d.inputPeak.load(), lastInputPeak);
+    EXPECT_GE (d.outputPeak.load(), lastOutputPeak);
+
+    // One sample of silence still decays both peaks by 0.9, however short the call.
+    d.inputPeak.store (1.0f);
+    d.outputPeak.store (0.5f);
+    d.writeCount.store (0xfffffffeu);
+    float zero[2] = { 0.0f, 0.0f };
+    float* ch[2] = { zero, zero + 1 };
+    rig.settings().dry = 0.0f;
+    rig.engine->prepare (48000.0, 2, 512);
+    rig.engine->process (ch, 2, 1, d);
+    EXPECT_FLOAT_EQ (d.inputPeak.load(), 0.9f);
+    EXPECT_FLOAT_EQ (d.outputPeak.load(), 0.45f);
+
+    std::vector<float> silence (5, 0.0f), silenceR (5, 0.0f);
+    rig.run (silence, silenceR);
+    EXPECT_EQ (d.writeCount.load(), 4u); // wraps modulo 2^32
+}
+
+TEST (VarnEngineLifecycle, SilenceGivesSilenceInEveryEngineAndMode)
+{
+    for (const int engineType : { natural, smooth })
+        for (const int mode : { 0, 1, 2 })
+        {
+            EngineRig rig;
+            auto& s = rig.settings();
+            s.engineType = engineType;
+            s.mode = mode;
+            s.pitchSemitones = 5.0f;
+            s.formantSemitones = -3.0f;
+            s.width = 0.7f;
+            s.dry = 0.5f;
+            std::vector<float> l (20000, 0.0f), r (20000, 0.0f);
+            rig.run (l, r);
+            for (size_t k = 0; k < l.size(); ++k)
+                ASSERT_TRUE (l[k] == 0.0f && r[k] == 0.0f) << engineType << " " << mode << " " << k;
+        }
+}
+
+TEST (VarnEngineLifecycle, APreparationReplaysIdentically)
+{
+    const auto tone = audio::harmonicTone (150.0, 44100.0, 15000);
+
+    for (const int engineType : { natural, smooth })
+    {
+        EngineRig rig (44100.0);
+        auto& s = rig.settings();
+        s.engineType = engineType;
+        s.pitchSemitones = -5.0f;
+        s.dry = 0.2f;
+
+        const auto first = rig.process (tone, tone);
+        rig.engine->prepare (44100.0, 2, 512);
+        const auto second = rig.process (tone, tone);
+        EXPECT_EQ (first.first, second.first) << engineType;
+        EXPECT_EQ (first.second, second.second) << engineType;
+    }
+}
+
+TEST (VarnEngineLifecycle, AnyRateChunkAndSettingGivesFiniteClampedOutput)
+{
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    for (const double rate : { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        EngineRig rig (rate, 1 + (int) (unit (rng) * 8191));
+        auto input = audio::whiteNoise (30000, 1.0f, (uint32_t) rate);
+        for (size_t k = 0; k < input.size(); k += 4000)
+            for (size_t j = k; j < std::min (input.size(), k + 1500); ++j)
+                input[j] = (j / 40) % 2 == 0 ? 1.0f : -1.0f; // bursts of full-scale square
+        auto left = input, right = input;
+
+        for (size_t start = 0; start < left.size();)
+        {
+            auto& s = rig.settings();
+            s.pitchSemitones = std::round (unit (rng) * 48.0f - 24.0f);
+            s.fineCents = unit (rng) * 200.0f - 100.0f;
+            s.formantSemitones = unit (rng) * 24.0f - 12.0f;
+            s.glideMs = unit (rng) * 500.0f;
+            s.width = unit (rng);
+            s.dry = unit (rng);
+            s.wet = unit (rng);
+            s.outputDb = unit (rng) * 36.0f - 24.0f;
+            s.lowCutHz = 20.0f + unit (rng) * 580.0f;
+            s.engineType = unit (rng) < 0.5f ? 0 : 1;
+            s.mode = (int) (unit (rng) * 2.99f);
+            s.linkFormant = unit (rng) < 0.5f;
+            s.robot = unit (rng) < 0.2f;
+
+            const auto n = std::min<size_t> (left.size() - start, 1 + (size_t) (unit (rng) * 511.0f));
+            float* ch[2] = { left.data() + start, right.data() + start };
+            rig.engine->process (ch, 2, (int) n, *rig.display);
+            start += n;
+        }
+
+        for (size_t k = 0; k < left.size(); ++k)
+        {
+            ASSERT_TRUE (std::isfinite (left[k]) && std::abs (left[k]) <= 4.0f) << rate << " " << k;
+            ASSERT_TRUE (std::isfinite (right[k]) && std::abs (right[k]) <= 4.0f) << rate << " " << k;
+        }
+    }
+}
