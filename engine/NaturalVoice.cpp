@@ -31,6 +31,44 @@ double square (float v) noexcept
     const auto d = (double) v;
     return d * d;
 }
+
+/** out[i] = the sum over j = 0 .. length - 1 of (a[j] - b[j + i])^2 for i = from .. count - 1 in
+    blocks of Block lags; returns where it stopped. The difference is formed in T, squared and summed
+    in double, in ascending j as a plain loop would, but the block's sums stay in registers. */
+template <int Block, typename T>
+int squaredDifferenceBlocks (const T* a, const T* b, int length, int from, int count, double* out) noexcept
+{
+    int i = from;
+
+    for (; i + Block <= count; i += Block)
+    {
+        double sums[Block] = {};
+
+        for (int j = 0; j < length; ++j)
+        {
+            const T aj = a[j];
+            const T* bj = b + j + i;
+
+            for (int k = 0; k < Block; ++k)
+            {
+                const auto delta = (double) (T) (aj - bj[k]);
+                sums[k] += delta * delta;
+            }
+        }
+
+        std::copy (sums, sums + Block, out + i);
+    }
+
+    return i;
+}
+
+template <typename T>
+void squaredDifferences (const T* a, const T* b, int length, int count, double* out) noexcept
+{
+    int i = squaredDifferenceBlocks<8> (a, b, length, 0, count, out);
+    i = squaredDifferenceBlocks<4> (a, b, length, i, count, out);
+    squaredDifferenceBlocks<1> (a, b, length, i, count, out);
+}
 } // namespace
 
 int nearestScaleNote (double note, uint16_t mask) noexcept
@@ -88,6 +126,7 @@ void NaturalVoice::prepare (double newSampleRate)
     trackerHop = std::max (1, (int) std::lround (0.0025 * decimatedRate));
 
     frame.assign ((size_t) (lagWindow + maxLag + 4), 0.0);
+    refineSpan.assign ((size_t) maxPeriod + (size_t) std::ceil (1.05 * maxPeriod) + 1, 0.0f);
     difference.assign ((size_t) (maxLag + 2), 0.0);
     normalisedDifference.assign ((size_t) (maxLag + 2), 0.0);
 
@@ -209,16 +248,7 @@ void NaturalVoice::trackPitch() noexcept
     double* d = difference.data();
     double* nd = normalisedDifference.data();
 
-    for (int tau = 1; tau <= maxLag; ++tau)
-    {
-        double sum = 0.0;
-        for (int j = 0; j < lagWindow; ++j)
-        {
-            const double delta = x[j] - x[j + tau];
-            sum += delta * delta;
-        }
-        d[tau] = sum;
-    }
+    squaredDifferences (x, x + 1, lagWindow, maxLag, d + 1);
 
     nd[0] = 1.0;
     double running = 0.0;
@@ -336,7 +366,7 @@ void NaturalVoice::trackPitch() noexcept
     snapToScale();
 }
 
-double NaturalVoice::refinePeriod (double estimate) const noexcept
+double NaturalVoice::refinePeriod (double estimate) noexcept
 {
     const int lo = std::max (2, (int) std::floor (estimate) - decimation - 2);
     const int hi = std::min ((int) std::ceil (estimate) + decimation + 2, (int) std::ceil (1.05 * maxPeriod));
@@ -352,22 +382,16 @@ double NaturalVoice::refinePeriod (double estimate) const noexcept
 
     constexpr int maxCount = 64;
     const int count = std::min (hi - lo + 1, maxCount);
+
+    // The compared samples, unwrapped.
+    float* span = refineSpan.data();
+    const int spanLength = n + lo + count - 1;
+
+    for (int j = 0; j < spanLength; ++j)
+        span[j] = highPassRing[(size_t) ((start + j) & ringMask)];
+
     double e[maxCount];
-
-    for (int i = 0; i < count; ++i)
-    {
-        const int offset = lo + i;
-        double sum = 0.0;
-
-        for (int j = 0; j < n; ++j)
-        {
-            const float delta = highPassRing[(size_t) ((start + j) & ringMask)]
-                              - highPassRing[(size_t) ((start + offset + j) & ringMask)];
-            sum += square (delta);
-        }
-
-        e[i] = sum;
-    }
+    squaredDifferences (span, span + lo, n, count, e);
 
     int k = 0;
     for (int i = 1; i < count; ++i)
@@ -510,14 +534,25 @@ void NaturalVoice::grainStep (double formantRatio) noexcept
         const auto firstK = std::max<int64_t> (0, (int64_t) std::ceil (synthesisTime - halfWidth));
         const auto lastK = (int64_t) std::floor (synthesisTime + halfWidth);
 
+        // The Hann window's cosine by rotation, one step of pi / halfWidth per sample; over a grain
+        // it drifts by far less than the float rounding of the weight.
+        const double step = pi / halfWidth;
+        const double stepCos = std::cos (step), stepSin = std::sin (step);
+        const double startAngle = step * ((double) firstK - synthesisTime);
+        double c = std::cos (startAngle), s = std::sin (startAngle);
+
         for (int64_t k = firstK; k <= lastK; ++k)
         {
             const double offset = (double) k - synthesisTime;
-            const auto w = (float) (0.5 + 0.5 * std::cos (pi * offset / halfWidth));
+            const auto w = (float) (0.5 + 0.5 * c);
             const float v = readCubic (mark.position + offset * formantRatio);
             const auto j = (size_t) (k & ringMask);
             sumRing[j] += v * w;
             weightRing[j] += w;
+
+            const double nextC = c * stepCos - s * stepSin;
+            s = s * stepCos + c * stepSin;
+            c = nextC;
         }
     }
 

@@ -45,7 +45,7 @@ public:
     void trackPitch() noexcept;
 
     /** Refines a full-rate period estimate on the high-passed ring; returns it unchanged when it cannot. */
-    double refinePeriod (double estimate) const noexcept;
+    double refinePeriod (double estimate) noexcept;
 
     /** Appends the marks the newest input allows and purges old ones. */
     void placePitchMarks() noexcept;
@@ -86,6 +86,7 @@ public:
 
     // Scratch of one tracker run; every entry read is written first.
     std::vector<double> frame, difference, normalisedDifference;
+    std::vector<float> refineSpan; // the high-passed samples one refinement compares
 
     // Tracker state. A log of 0 means "none": an accepted period is always above one sample.
     bool voiced = false;
