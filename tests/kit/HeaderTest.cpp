@@ -96,6 +96,19 @@ TEST (Header, DrawsLogoWordmarkAndSubtitleInBothThemes)
         // The wordmark is centred on the bar within a couple of pixels.
         const auto extent = wordmarkExtent (image);
         EXPECT_NEAR ((extent.getStart() + extent.getEnd()) / 2.0, 550.0, 3.0);
+
+        // Only the hinge is inked in the accents: strongly blue pixels lie between the head and the tail.
+        int firstAccent = -1, lastAccent = -1;
+        for (int y = 14; y < 54; ++y)
+            for (int x = extent.getStart(); x < extent.getEnd(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getBlue() > 200 && c.getBlue() > c.getRed() + 60)
+                {
+                    firstAccent = firstAccent < 0 ? x : juce::jmin (firstAccent, x);
+                    lastAccent = juce::jmax (lastAccent, x);
+                }
+        EXPECT_GT (firstAccent, extent.getStart() + 25);
+        EXPECT_LT (lastAccent, extent.getEnd() - 60);
+        EXPECT_GT (lastAccent - firstAccent, 20);
     }
 }
 
