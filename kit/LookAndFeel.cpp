@@ -32,19 +32,16 @@ ButtonStyle styleOf (const juce::Button& button)
     return properties.contains ("dark") ? ButtonStyle::dark : ButtonStyle::plain;
 }
 
-float angleOf (float proportion)
-{
-    return proportion * knobSpan + knobStart;
-}
+float angleOf (float proportion) { return proportion * knobSpan + knobStart; }
 
 juce::Point<float> pointAt (float cx, float cy, float radius, float angle)
 {
-    return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
+    return {cx + radius * std::sin (angle), cy - radius * std::cos (angle)};
 }
 
 juce::Rectangle<float> circle (float cx, float cy, float radius)
 {
-    return { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius };
+    return {cx - radius, cy - radius, 2.0f * radius, 2.0f * radius};
 }
 
 juce::Path arc (float cx, float cy, float radius, float from, float to)
@@ -56,12 +53,12 @@ juce::Path arc (float cx, float cy, float radius, float from, float to)
 
 juce::PathStrokeType stroke (float width)
 {
-    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    return {width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
 }
 
 bool tickLit (float t, float p, bool bipolar)
 {
-    if (! bipolar)
+    if (!bipolar)
         return t <= p + 0.0001f;
 
     if (p >= 0.5f)
@@ -81,8 +78,8 @@ juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& font)
     return juce::LookAndFeel_V4::getTypefaceForFont (font);
 }
 
-void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                        bool highlighted, bool down)
+void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                        bool down)
 {
     const auto& p = getPalette();
     const auto& a = getAccents();
@@ -132,10 +129,7 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 1.0f);
 }
 
-juce::Font LookAndFeel::getPopupMenuFont()
-{
-    return makeFont (14.0f, 0);
-}
+juce::Font LookAndFeel::getPopupMenuFont() { return makeFont (14.0f, 0); }
 
 juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 {
@@ -229,7 +223,8 @@ void LookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<float> bounds, fl
         const auto fx = cx - 0.24f * rf;
         const auto fy = cy - 0.4f * rf;
         juce::ColourGradient face (juce::Colour (light ? 0xffffffff : 0xff3a4558), fx, fy,
-                                   juce::Colour (light ? 0xffcfd5e2 : 0xff05070b), fx + 1.8f * rf, fy + 1.8f * rf, true);
+                                   juce::Colour (light ? 0xffcfd5e2 : 0xff05070b), fx + 1.8f * rf, fy + 1.8f * rf,
+                                   true);
         face.addColour (0.5, juce::Colour (light ? 0xfff1f3f8 : 0xff1a2130));
         face.multiplyOpacity (m);
         g.setGradientFill (face);

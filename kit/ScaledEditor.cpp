@@ -52,10 +52,7 @@ ScaledEditor::~ScaledEditor()
     setLookAndFeel (nullptr);
 }
 
-void ScaledEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (getPalette().background);
-}
+void ScaledEditor::paint (juce::Graphics& g) { g.fillAll (getPalette().background); }
 
 void ScaledEditor::resized()
 {
@@ -110,21 +107,15 @@ void ScaledEditor::setContent (juce::Component* newContent)
     startTimer (tickMilliseconds);
 }
 
-void ScaledEditor::writeWindowWidth()
-{
-    saveSettingsText (getWindowSizeFile(), juce::String (getWidth()));
-}
+void ScaledEditor::writeWindowWidth() { saveSettingsText (getWindowSizeFile(), juce::String (getWidth())); }
 
-juce::File getWindowSizeFile()
-{
-    return getUserDataFolder().getChildFile ("window_" JucePlugin_Name ".txt");
-}
+juce::File getWindowSizeFile() { return getUserDataFolder().getChildFile ("window_" JucePlugin_Name ".txt"); }
 
 int windowWidthFromText (const juce::String& text)
 {
     const auto width = leadingInteger (text.trim());
     return width >= ScaledEditor::minimumWidth && width <= ScaledEditor::maximumWidth ? width
-                                                                                     : ScaledEditor::designWidth;
+                                                                                      : ScaledEditor::designWidth;
 }
 
 } // namespace zeb::zeb_default

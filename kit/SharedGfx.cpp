@@ -5,7 +5,7 @@
 namespace zeb
 {
 
-std::atomic<SharedGfx*> SharedGfx::instance { nullptr };
+std::atomic<SharedGfx*> SharedGfx::instance{nullptr};
 juce::CriticalSection SharedGfx::instanceLock;
 bool SharedGfx::creatingInstance = false;
 

@@ -8,8 +8,8 @@ namespace
 constexpr float unlimitedWidth = 1.0e10f;
 }
 
-float drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
-                       const juce::Font& font, float tracking, juce::Justification justification)
+float drawTrackedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
+                       float tracking, juce::Justification justification)
 {
     juce::GlyphArrangement measured;
     measured.addCurtailedLineOfText (font, text, 0.0f, 0.0f, unlimitedWidth, false);

@@ -8,10 +8,7 @@ namespace zeb
 namespace
 {
 // The user's Documents folder, or the empty file when it cannot be obtained.
-juce::File documentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-}
+juce::File documentsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
 
 bool isRegularFile (const juce::File& file)
 {
@@ -29,12 +26,12 @@ juce::File getUserDataFolder()
 
 juce::String loadSettingsText (const juce::File& file)
 {
-    if (! isRegularFile (file))
+    if (!isRegularFile (file))
         return {};
 
     juce::FileInputStream stream (file);
 
-    if (! stream.openedOk())
+    if (!stream.openedOk())
         return {};
 
     juce::MemoryBlock data;

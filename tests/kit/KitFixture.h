@@ -14,7 +14,11 @@ namespace kittest
 /** Restores the process-wide theme flag and accents that a test changes. */
 struct ThemeScope
 {
-    ThemeScope() : light (zeb::zeb_default::lightTheme.load()), accents (zeb::zeb_default::getAccents()) {}
+    ThemeScope()
+        : light (zeb::zeb_default::lightTheme.load())
+        , accents (zeb::zeb_default::getAccents())
+    {
+    }
     ~ThemeScope()
     {
         zeb::zeb_default::lightTheme.store (light);
@@ -28,7 +32,8 @@ struct ThemeScope
 /** Points HOME somewhere else for one test (the suite's HOME is already a temporary folder). */
 struct ScopedHome
 {
-    explicit ScopedHome (const juce::File& newHome) : previous (std::getenv ("HOME"))
+    explicit ScopedHome (const juce::File& newHome)
+        : previous (std::getenv ("HOME"))
     {
         ::setenv ("HOME", newHome.getFullPathName().toRawUTF8(), 1);
     }
@@ -99,16 +104,16 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, int threshold =
     if (right < 0)
         return {};
 
-    return { left, top, right - left + 1, bottom - top + 1 };
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 /** Largest channel difference of two colours, alpha included. */
 inline int colourDistance (juce::Colour a, juce::Colour b)
 {
-    return juce::jmax (juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
-                                   std::abs ((int) a.getGreen() - (int) b.getGreen())),
-                       juce::jmax (std::abs ((int) a.getBlue() - (int) b.getBlue()),
-                                   std::abs ((int) a.getAlpha() - (int) b.getAlpha())));
+    return juce::jmax (
+        juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen())),
+        juce::jmax (std::abs ((int) a.getBlue() - (int) b.getBlue()),
+                    std::abs ((int) a.getAlpha() - (int) b.getAlpha())));
 }
 
 /** Pixel colour at a float position (the pixel that contains it). */
@@ -119,7 +124,7 @@ inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> point)
 
 } // namespace kittest
 
-#define EXPECT_COLOUR_NEAR(actual, expected, tolerance)                                                          \
-    EXPECT_LE (kittest::colourDistance ((actual), (expected)), (tolerance))                                     \
-        << "actual " << (actual).toDisplayString (true).toStdString() << ", expected "                      \
+#define EXPECT_COLOUR_NEAR(actual, expected, tolerance)                                                                \
+    EXPECT_LE (kittest::colourDistance ((actual), (expected)), (tolerance))                                            \
+        << "actual " << (actual).toDisplayString (true).toStdString() << ", expected "                                 \
         << (expected).toDisplayString (true).toStdString()

@@ -1,6 +1,6 @@
 #include "kit/SharedGfx.h"
-#include "kit/UserDataFolder.h"
 #include "kit/KitFixture.h"
+#include "kit/UserDataFolder.h"
 
 #include "BinaryData.h"
 
@@ -14,7 +14,7 @@ TEST (SharedGfx, EmbeddedResourcesAreThePoppinsFacesAndTheLogo)
     ASSERT_NE (gfx, nullptr);
     EXPECT_EQ (gfx, SharedGfx::getInstance());
 
-    for (auto* face : { gfx->regularTypeface.get(), gfx->mediumTypeface.get(), gfx->boldTypeface.get() })
+    for (auto* face : {gfx->regularTypeface.get(), gfx->mediumTypeface.get(), gfx->boldTypeface.get()})
     {
         ASSERT_NE (face, nullptr);
         EXPECT_TRUE (face->getName().startsWith ("Poppins")) << face->getName();
@@ -23,8 +23,8 @@ TEST (SharedGfx, EmbeddedResourcesAreThePoppinsFacesAndTheLogo)
     EXPECT_NE (gfx->regularTypeface, gfx->boldTypeface);
     EXPECT_EQ (SharedGfx::getMediumTypeface(), gfx->mediumTypeface);
 
-    const auto logo = juce::ImageFileFormat::loadFrom (BinaryData::qorvist_logo_png,
-                                                       (size_t) BinaryData::qorvist_logo_pngSize);
+    const auto logo =
+        juce::ImageFileFormat::loadFrom (BinaryData::qorvist_logo_png, (size_t) BinaryData::qorvist_logo_pngSize);
     ASSERT_TRUE (logo.isValid());
     EXPECT_EQ (logo.getWidth(), 500);
     EXPECT_EQ (logo.getHeight(), 200);
@@ -38,9 +38,11 @@ TEST (SharedGfx, MakeFontPicksTheFaceByWeight)
     {
         int weight;
         juce::Typeface* expected;
-    } cases[] = { { -1, gfx->regularTypeface.get() }, { 0, gfx->regularTypeface.get() },
-                  { 1, gfx->mediumTypeface.get() },   { 2, gfx->boldTypeface.get() },
-                  { 5, gfx->boldTypeface.get() } };
+    } cases[] = {{-1, gfx->regularTypeface.get()},
+                 {0, gfx->regularTypeface.get()},
+                 {1, gfx->mediumTypeface.get()},
+                 {2, gfx->boldTypeface.get()},
+                 {5, gfx->boldTypeface.get()}};
 
     for (const auto& c : cases)
     {
@@ -119,8 +121,8 @@ TEST (SettingsText, ReadsSmallFilesOnlyAndNeverBlocks)
     EXPECT_EQ (zeb::loadSettingsText (small), "light\r\n"); // written with "\r\n" line ends
 
     const auto atLimit = dir.getChildFile ("limit.txt");
-    ASSERT_TRUE (atLimit.replaceWithText (juce::String::repeatedString (" ", (int) zeb::maxSettingsFileBytes - 5)
-                                          + "light"));
+    ASSERT_TRUE (
+        atLimit.replaceWithText (juce::String::repeatedString (" ", (int) zeb::maxSettingsFileBytes - 5) + "light"));
     EXPECT_EQ (zeb::loadSettingsText (atLimit).trim(), "light");
 
     const auto huge = dir.getChildFile ("huge.txt");

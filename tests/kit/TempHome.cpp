@@ -2,6 +2,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -12,8 +13,11 @@ class TempHomeEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // ctest runs many of these processes at once: the folder name must be unique to this one.
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("kit_tests_home", {}, false);
+                   .getChildFile ("kit_tests_home_" + juce::String (::getpid()) + "_"
+                                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        ASSERT_FALSE (home.exists());
         ASSERT_TRUE (home.createDirectory().wasOk());
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");

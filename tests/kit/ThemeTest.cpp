@@ -1,6 +1,6 @@
 #include "kit/Theme.h"
-#include "kit/UserDataFolder.h"
 #include "kit/KitFixture.h"
+#include "kit/UserDataFolder.h"
 
 using namespace zeb::zeb_default;
 
@@ -20,7 +20,10 @@ protected:
         ASSERT_TRUE (file.existsAsFile());
     }
 
-    void writeRaw (const juce::String& text) { writeRaw (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())); }
+    void writeRaw (const juce::String& text)
+    {
+        writeRaw (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
 
     kittest::ThemeScope theme;
 };
@@ -32,13 +35,13 @@ TEST_F (ThemeFile, OnlyTheWordLightInAnyCaseSelectsLight)
     {
         const char* text;
         bool light;
-    } cases[] = { { "light", true },  { "light\r\n", true }, { "light\n", true }, { "  LIGHT \t", true },
-                  { "Light", true },  { "dark", false },     { "DARK", false },   { "", false },
-                  { "lite", false },  { "light dark", false }, { "lightx", false } };
+    } cases[] = {{"light", true}, {"light\r\n", true},   {"light\n", true}, {"  LIGHT \t", true},
+                 {"Light", true}, {"dark", false},       {"DARK", false},   {"", false},
+                 {"lite", false}, {"light dark", false}, {"lightx", false}};
 
     for (const auto& c : cases)
     {
-        for (const auto before : { false, true })
+        for (const auto before : {false, true})
         {
             lightTheme.store (before);
             writeRaw (juce::String (c.text));
@@ -50,7 +53,7 @@ TEST_F (ThemeFile, OnlyTheWordLightInAnyCaseSelectsLight)
 
 TEST_F (ThemeFile, MissingFileOrFolderKeepsTheFlag)
 {
-    for (const auto before : { false, true })
+    for (const auto before : {false, true})
     {
         getThemeFile().deleteRecursively();
         lightTheme.store (before);
@@ -126,8 +129,10 @@ TEST (Theme, ApplyThemeWritesTheColourIds)
 
     lightTheme.store (true);
     applyTheme (lookAndFeel);
-    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId), defaultPrimary.withAlpha ((juce::uint8) 46));
-    EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::highlightColourId), defaultPrimary.withAlpha ((juce::uint8) 89));
+    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId),
+               defaultPrimary.withAlpha ((juce::uint8) 46));
+    EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::highlightColourId),
+               defaultPrimary.withAlpha ((juce::uint8) 89));
     EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xffffffff));
     EXPECT_EQ (lookAndFeel.findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xffffffff));
     EXPECT_EQ (lookAndFeel.findColour (juce::Label::textColourId), juce::Colour (0xff121826));
@@ -138,19 +143,21 @@ TEST (Theme, ApplyThemeWritesTheColourIds)
 
     lightTheme.store (false);
     applyTheme (lookAndFeel);
-    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId), defaultPrimary.withAlpha ((juce::uint8) 56));
+    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId),
+               defaultPrimary.withAlpha ((juce::uint8) 56));
     EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff0b1018));
     EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::outlineColourId), juce::Colour (0xff1c2432));
     EXPECT_EQ (lookAndFeel.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffe9eef8));
 
     // New accents: exactly the accent ids follow them.
     const juce::Colour newPrimary (0xff11aa55);
-    const juce::Colour untouchedBefore[] = { lookAndFeel.findColour (juce::PopupMenu::textColourId),
-                                             lookAndFeel.findColour (juce::TextEditor::backgroundColourId),
-                                             lookAndFeel.findColour (juce::AlertWindow::backgroundColourId) };
+    const juce::Colour untouchedBefore[] = {lookAndFeel.findColour (juce::PopupMenu::textColourId),
+                                            lookAndFeel.findColour (juce::TextEditor::backgroundColourId),
+                                            lookAndFeel.findColour (juce::AlertWindow::backgroundColourId)};
     getAccents().primary = newPrimary;
     applyTheme (lookAndFeel);
-    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId), newPrimary.withAlpha ((juce::uint8) 56));
+    EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId),
+               newPrimary.withAlpha ((juce::uint8) 56));
     EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::focusedOutlineColourId), newPrimary);
     EXPECT_EQ (lookAndFeel.findColour (juce::TextEditor::highlightColourId), newPrimary.withAlpha ((juce::uint8) 89));
     EXPECT_EQ (lookAndFeel.findColour (juce::CaretComponent::caretColourId), newPrimary);
@@ -166,7 +173,7 @@ TEST (Theme, PanelShadowOutlineAndHighlight)
     // Integer edges make the outline's pixels exact: x, y = 10, w = 100, h = 60.
     const juce::Rectangle<float> area (10.0f, 10.0f, 100.0f, 60.0f);
 
-    for (const auto light : { true, false })
+    for (const auto light : {true, false})
     {
         lightTheme.store (light);
         const auto& p = getPalette();
@@ -200,7 +207,11 @@ TEST (Theme, RepaintTreeReachesEveryDescendant)
     struct Recorder : public juce::CachedComponentImage
     {
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++entire; return true; }
+        bool invalidateAll() override
+        {
+            ++entire;
+            return true;
+        }
         bool invalidate (const juce::Rectangle<int>&) override { return true; }
         void releaseResources() override {}
         int entire = 0;
@@ -210,7 +221,7 @@ TEST (Theme, RepaintTreeReachesEveryDescendant)
     root.addAndMakeVisible (a);
     root.addAndMakeVisible (b);
     b.addAndMakeVisible (grandchild);
-    juce::Component* all[] = { &root, &a, &b, &grandchild };
+    juce::Component* all[] = {&root, &a, &b, &grandchild};
 
     for (auto* c : all)
     {
@@ -219,8 +230,10 @@ TEST (Theme, RepaintTreeReachesEveryDescendant)
         c->setCachedComponentImage (new Recorder());
     }
 
-    const auto entire = [] (juce::Component& c) { return static_cast<Recorder*> (c.getCachedComponentImage())->entire; };
-    const auto reset = [&] {
+    const auto entire = [] (juce::Component& c)
+    { return static_cast<Recorder*> (c.getCachedComponentImage())->entire; };
+    const auto reset = [&]
+    {
         for (auto* c : all)
             static_cast<Recorder*> (c->getCachedComponentImage())->entire = 0;
     };
