@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using zeb::zeb_default::Header;
 
 TEST (Header, ControlsRowFromTheRightEdge)
@@ -40,14 +42,15 @@ TEST (Header, ControlsRowFromTheRightEdge)
 
 namespace
 {
-juce::Image renderHeader (const juce::String& title, bool light)
+juce::Image renderHeader (const juce::String& title, bool light, std::optional<juce::Colour> backdrop = {})
 {
     ScopedTheme theme (light);
     Header header (title, "PITCH & FORMANT SHIFTER");
     header.setBounds (0, 0, 1100, 92);
     // The bar alone, without the controls row.
     return kittest::render (
-        1100, 92, [&] (juce::Graphics& g) { header.paint (g); }, zeb::zeb_default::getPalette().background);
+        1100, 92, [&] (juce::Graphics& g) { header.paint (g); },
+        backdrop.value_or (zeb::zeb_default::getPalette().background));
 }
 
 // Pixels in the area that stand out from the same row at x 200, where only the bar's
@@ -76,6 +79,19 @@ juce::Range<int> wordmarkExtent (const juce::Image& image)
     return {first, last + 1};
 }
 
+// First and last columns of the wordmark holding strongly blue pixels: the hinge's accent fill.
+juce::Range<int> accentColumns (const juce::Image& image, juce::Range<int> extent)
+{
+    int first = -1, last = -1;
+    for (int y = 14; y < 54; ++y)
+        for (int x = extent.getStart(); x < extent.getEnd(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getBlue() > 200 && c.getBlue() > c.getRed() + 60)
+            {
+                first = first < 0 ? x : juce::jmin (first, x);
+                last = juce::jmax (last, x);
+            }
+    return {first, last + 1};
+}
 } // namespace
 
 TEST (Header, DrawsLogoWordmarkAndSubtitleInBothThemes)
@@ -98,17 +114,10 @@ TEST (Header, DrawsLogoWordmarkAndSubtitleInBothThemes)
         EXPECT_NEAR ((extent.getStart() + extent.getEnd()) / 2.0, 550.0, 3.0);
 
         // Only the hinge is inked in the accents: strongly blue pixels lie between the head and the tail.
-        int firstAccent = -1, lastAccent = -1;
-        for (int y = 14; y < 54; ++y)
-            for (int x = extent.getStart(); x < extent.getEnd(); ++x)
-                if (const auto c = image.getPixelAt (x, y); c.getBlue() > 200 && c.getBlue() > c.getRed() + 60)
-                {
-                    firstAccent = firstAccent < 0 ? x : juce::jmin (firstAccent, x);
-                    lastAccent = juce::jmax (lastAccent, x);
-                }
-        EXPECT_GT (firstAccent, extent.getStart() + 25);
-        EXPECT_LT (lastAccent, extent.getEnd() - 60);
-        EXPECT_GT (lastAccent - firstAccent, 20);
+        const auto accent = accentColumns (image, extent);
+        EXPECT_GT (accent.getStart(), extent.getStart() + 25);
+        EXPECT_LT (accent.getEnd(), extent.getEnd() - 60);
+        EXPECT_GT (accent.getLength(), 20);
     }
 }
 
@@ -165,4 +174,41 @@ TEST (Header, LogoIsLoadedOnceAndTintedForTheLightTheme)
             }
         }
     EXPECT_GT (checked, 100);
+}
+
+TEST (Header, DarkThemeShadowsHeadAndTailButNotTheHinge)
+{
+    // Over a white backdrop the black shadow stands out just below the baseline, where the glyphs end.
+    const auto font = zeb::makeFont (46.0f, 2);
+    const auto row = (int) std::floor (34.0f + (font.getAscent() - font.getDescent()) / 2.0f) + 1;
+
+    for (bool light : {false, true})
+    {
+        SCOPED_TRACE (light ? "light" : "dark");
+        const auto image = renderHeader ("ZEB-VARN", light, juce::Colours::white);
+        const auto extent = wordmarkExtent (image);
+        const auto accent = accentColumns (image, extent);
+        ASSERT_FALSE (accent.isEmpty());
+
+        const auto shadowed = [&] (int from, int to)
+        {
+            int count = 0;
+            for (int x = from; x < to; ++x)
+                if (const auto c = image.getPixelAt (x, row); juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) < 0x70)
+                    ++count;
+            return count;
+        };
+
+        const int head = shadowed (extent.getStart(), accent.getStart() - 3);
+        const int hinge = shadowed (accent.getStart() + 3, accent.getEnd() - 3);
+        const int tail = shadowed (accent.getEnd() + 3, extent.getEnd());
+
+        EXPECT_EQ (hinge, 0);
+        EXPECT_EQ (head > 5, !light) << head;
+        EXPECT_EQ (tail > 10, !light) << tail;
+        if (light)
+        {
+            EXPECT_EQ (head + tail, 0);
+        }
+    }
 }
