@@ -46,6 +46,10 @@ juce::String loadSettingsText (const juce::File& file)
 
 bool saveSettingsText (const juce::File& file, const juce::String& text)
 {
+    // Without its folder the write fails anyway; JUCE would also assert on the way in debug builds.
+    if (! file.getParentDirectory().isDirectory())
+        return false;
+
     return file.replaceWithText (text, false, false, "\r\n");
 }
 
