@@ -9,7 +9,7 @@
 
 // A processor of its own with a few parameters, so the kit's widgets can be built and driven
 // without the product.
-class WidgetTestProcessor : public juce::AudioProcessor
+class WidgetTestProcessor : public kittest::SilentProcessor
 {
 public:
     WidgetTestProcessor()
@@ -40,22 +40,6 @@ public:
     float plain (const juce::String& id) const { return state.getRawParameterValue (id)->load(); }
 
     const juce::String getName() const override { return "WidgetTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState state;
 };
