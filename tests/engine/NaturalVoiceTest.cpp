@@ -158,7 +158,7 @@ TEST (NaturalVoicePrepare, BiquadPairsFormFourthOrderButterworthResponses)
     EXPECT_NEAR (highOut, 0.0, 1.0e-9);
 }
 
-TEST (NaturalVoicePrepare, ResetReplaysAFreshVoiceButKeepsThePendingEstimate)
+TEST (NaturalVoicePrepare, ResetClearsTheRunningStateSoAReplayIsIdentical)
 {
     const auto tone = audio::harmonicTone (180.0, 48000.0, 20000);
     auto fresh = preparedVoice (48000.0);
@@ -399,7 +399,7 @@ TEST (NaturalVoiceSynthesis, UnvoicedInputAtNoShiftComesOutDelayedByTheLatency)
     }
 }
 
-TEST (NaturalVoiceSynthesis, OctaveShiftsDoubleAndHalveTheFundamental)
+TEST (NaturalVoiceSynthesis, ShiftsByOctavesAndAFifthLandOnTheShiftedFundamental)
 {
     struct Row
     {
