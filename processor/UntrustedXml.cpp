@@ -104,6 +104,28 @@ bool opensAtMost (const std::string& text, int limit)
     return true;
 }
 
+/** An '&' with no ';' after it. A final "&#x" plus hex digits steps JUCE's parser past the end of
+    the text; the writer never produces such an '&' ("&amp;" and friends always end in ';'). */
+bool hasUnterminatedReference (const std::string& text)
+{
+    const auto lastAmpersand = text.rfind ('&');
+    return lastAmpersand != std::string::npos && text.find (';', lastAmpersand) == std::string::npos;
+}
+
+/** A processing instruction anywhere but at the head. Inside an element JUCE skips it as white
+    space, then rolls back to read text, which stops at its '<' without moving: an endless loop.
+    The writer's only one is the leading XML declaration. */
+bool hasInnerProcessingInstruction (const std::string& text)
+{
+    const auto start = text.find_first_not_of (" \t\r\n");
+    const auto first = text.find ("<?");
+
+    if (first == std::string::npos)
+        return false;
+
+    return first != start || text.find ("<?", first + 2) != std::string::npos;
+}
+
 bool hasDoctype (const std::string& text)
 {
     static const std::string needle = "<!doctype";
@@ -125,7 +147,8 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, size_t ma
 {
     const auto text = validUtf8 (utf8, maxBytes);
 
-    if (text.empty() || hasDoctype (text) || ! opensAtMost (text, maxOpenTags))
+    if (text.empty() || hasDoctype (text) || hasInnerProcessingInstruction (text) || hasUnterminatedReference (text)
+        || ! opensAtMost (text, maxOpenTags))
         return nullptr;
 
     return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.c_str())));

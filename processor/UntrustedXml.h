@@ -13,6 +13,10 @@
     - a DOCTYPE: JUCE expands its entities recursively and can read SYSTEM entities from files,
       so a self-referencing entity overflows the stack and "/dev/zero" never ends. Nothing we
       write has one, so a document with a DTD is refused.
+    - a processing instruction other than the leading declaration: inside an element JUCE's
+      parser loops forever on it. The writer never puts one there, so it is refused.
+    - an '&' that no ';' follows: a final "&#x" steps JUCE's parser past the end of the text.
+      The writer never produces one, so it is refused.
     - deep nesting: the parser recurses once per open element. A document may open at most
       maxOpenTags elements that have content (empty elements such as <P .../> are free), which
       bounds the depth well inside any host thread's stack.

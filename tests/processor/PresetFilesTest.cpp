@@ -212,6 +212,8 @@ TEST_F (PresetFiles, FilesThatAreNoPresetChangeNothing)
         { "empty", "" },
         { "truncated", presetText (param).substring (0, 60) },
         { "a DOCTYPE with entities", "<!DOCTYPE ZEBPRESET [<!ENTITY e SYSTEM \"/dev/zero\">]><ZEBPRESET>&e;" + param + "</ZEBPRESET>" },
+        { "an ampersand that no semicolon follows", "<ZEBPRESET>" + param + "&amp; & </ZEBPRESET>" },
+        { "a processing instruction inside the root", "<ZEBPRESET>" + param + "<?pi?>text</ZEBPRESET>" },
         { "deep nesting", "<ZEBPRESET>" + param + juce::String::repeatedString ("<P>", 100000) + "</ZEBPRESET>" },
     };
 

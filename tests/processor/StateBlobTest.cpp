@@ -190,6 +190,9 @@ TEST (StateBlob, RejectsEverythingElseWithoutAnyChange)
         { "invalid UTF-8 in the tag", blobOf ("<ZEB\xFF\xFEVARN>" + param + "</ZEB\xFF\xFEVARN>") },
         { "deep nesting", blobOf ("<ZEBVARN>" + param + repeat ("<a>", 200000) + repeat ("</a>", 200000) + "</ZEBVARN>") },
         { "deep nesting hidden in attribute quotes", blobOf ("<ZEBVARN>" + param + repeat ("<a x=\"</b>\">", 100000) + "</ZEBVARN>") },
+        { "an ampersand that no semicolon follows", blobOf ("<ZEBVARN>" + param + "a & b</ZEBVARN>") },
+        { "a processing instruction inside the root", blobOf ("<?xml version=\"1.0\"?><ZEBVARN>" + param + "<?pi x?>text</ZEBVARN>") },
+        { "a hex reference at the very end", rawBlob (magic, 100, "<ZEBVARN>" + param + "&#x4") },
         { "self-referencing entity", dtd ("<!ENTITY e \"&e;\">") },
         { "exponential entities", dtd ("<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">") },
