@@ -182,7 +182,9 @@ void VarnProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto xml = parseUntrustedXml (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    // The live tree's type is "ZEBVARN" in some letter case; compared with the constant so that a
+    // host thread never reads the tree while another replaces it.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("ZEBVARN"))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
