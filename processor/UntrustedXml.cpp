@@ -1,6 +1,7 @@
 #include "processor/UntrustedXml.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace
@@ -141,6 +142,21 @@ bool hasDoctype (const std::string& text)
 
     return false;
 }
+/** Whether some element names an attribute twice. JUCE keeps both; a ValueTree then reads the
+    first and writes back the last, so a restored state would change on its next save. */
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    std::set<juce::String> names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! names.insert (element.getAttributeName (i)).second)
+            return true;
+
+    for (auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child)) // depth is bounded by maxOpenTags
+            return true;
+
+    return false;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, size_t maxBytes)
@@ -151,7 +167,12 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, size_t ma
         || ! opensAtMost (text, maxOpenTags))
         return nullptr;
 
-    return juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.c_str())));
+    auto xml = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text.c_str())));
+
+    if (xml != nullptr && repeatsAnAttribute (*xml))
+        return nullptr;
+
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)

@@ -21,6 +21,9 @@
       maxOpenTags elements that have content (empty elements such as <P .../> are free), which
       bounds the depth well inside any host thread's stack.
 
+    A document in which an element repeats an attribute name is not XML and is refused too: JUCE
+    would keep both, and a restored state would read one and save the other.
+
     The text ends at maxBytes or at the first 0 byte. Returns nullptr when the text is refused or
     does not parse. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, size_t maxBytes);

@@ -214,6 +214,7 @@ TEST_F (PresetFiles, FilesThatAreNoPresetChangeNothing)
         { "a DOCTYPE with entities", "<!DOCTYPE ZEBPRESET [<!ENTITY e SYSTEM \"/dev/zero\">]><ZEBPRESET>&e;" + param + "</ZEBPRESET>" },
         { "an ampersand that no semicolon follows", "<ZEBPRESET>" + param + "&amp; & </ZEBPRESET>" },
         { "a processing instruction inside the root", "<ZEBPRESET>" + param + "<?pi?>text</ZEBPRESET>" },
+        { "a repeated attribute", "<ZEBPRESET><P id=\"pitch\" v=\"4\" v=\"9\"/></ZEBPRESET>" },
         { "deep nesting", "<ZEBPRESET>" + param + juce::String::repeatedString ("<P>", 100000) + "</ZEBPRESET>" },
     };
 

@@ -193,6 +193,7 @@ TEST (StateBlob, RejectsEverythingElseWithoutAnyChange)
         { "an ampersand that no semicolon follows", blobOf ("<ZEBVARN>" + param + "a & b</ZEBVARN>") },
         { "a processing instruction inside the root", blobOf ("<?xml version=\"1.0\"?><ZEBVARN>" + param + "<?pi x?>text</ZEBVARN>") },
         { "a hex reference at the very end", rawBlob (magic, 100, "<ZEBVARN>" + param + "&#x4") },
+        { "a repeated attribute", blobOf ("<ZEBVARN><PARAM id=\"pitch\" value=\"7.0\" value=\"50\"/></ZEBVARN>") },
         { "self-referencing entity", dtd ("<!ENTITY e \"&e;\">") },
         { "exponential entities", dtd ("<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">") },
