@@ -208,7 +208,8 @@ void SmoothVoice::processFrame() noexcept
 
         for (int k = 0; k < numBins; ++k)
         {
-            const float q = assigned[(size_t) k] != 0 ? newPhase[(size_t) k] : binAdvance (k) + phaseAccumulator[(size_t) k];
+            const float q = assigned[(size_t) k] != 0 ? newPhase[(size_t) k]
+                                                      : binAdvance (k) + phaseAccumulator[(size_t) k];
             synthesisPhase[(size_t) k] = q;
             phaseAccumulator[(size_t) k] = wrap (q);
         }
@@ -233,7 +234,8 @@ void SmoothVoice::processFrame() noexcept
     inverse (spectrum);
 
     for (int i = 0; i < frameSize; ++i)
-        outputRing[(size_t) ((outputIndex + i) & outputRingMask)] += (spectrum[(size_t) (2 * i)] * window[(size_t) i]) * overlapGain;
+        outputRing[(size_t) ((outputIndex + i) & outputRingMask)] +=
+            (spectrum[(size_t) (2 * i)] * window[(size_t) i]) * overlapGain;
 }
 
 void SmoothVoice::computeEnvelope() noexcept
