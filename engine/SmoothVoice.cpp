@@ -58,6 +58,20 @@ void SmoothVoice::prepare (double newSampleRate)
         v->assign ((size_t) numBins, 0.0f);
 
     envelope.assign ((size_t) numBins, 1.0f);
+
+    // Lifter weight per quefrency: keeps about the first millisecond, with an eight-bin cosine taper.
+    const int q = juce::jlimit (16, 120, (int) (sampleRate / 1000.0));
+    lifter.resize ((size_t) numBins);
+
+    for (int b = 0; b < numBins; ++b)
+    {
+        if (b < q)
+            lifter[(size_t) b] = 1.0f;
+        else if (b < q + 8)
+            lifter[(size_t) b] = 0.5f + 0.5f * std::cos ((float) (b - q) * pi * 0.125f);
+        else
+            lifter[(size_t) b] = 0.0f;
+    }
     assigned.assign ((size_t) numBins, 0);
 
     // Peaks lie at least three bins apart, so this never grows on the audio thread.
@@ -96,42 +110,55 @@ float SmoothVoice::processSample (float input) noexcept
     return y;
 }
 
-void SmoothVoice::forward (std::vector<float>& data) noexcept
-{
-    fft->perform (asComplex (data), asComplex (fftOut), false);
-    std::copy (fftOut.begin(), fftOut.end(), data.begin());
-}
-
-void SmoothVoice::inverse (std::vector<float>& data) noexcept
-{
-    fft->perform (asComplex (data), asComplex (fftOut), true);
-    std::copy (fftOut.begin(), fftOut.end(), data.begin());
-}
-
 void SmoothVoice::processFrame() noexcept
 {
     pitchRatio = pitchTarget;
     formantRatio = formantTarget;
 
-    // Analysis, oldest sample first.
-    for (int i = 0; i < frameSize; ++i)
+    // Analysis input, oldest sample first. Frames start on multiples of the hop, so the ring
+    // splits into two contiguous runs.
     {
-        spectrum[(size_t) (2 * i)] = inputRing[(size_t) ((inputIndex + i) & ringMask)] * window[(size_t) i];
-        spectrum[(size_t) (2 * i + 1)] = 0.0f;
+        float* spec = spectrum.data();
+        const float* ring = inputRing.data();
+        const float* win = window.data();
+        const int older = frameSize - inputIndex;
+
+        for (int i = 0; i < older; ++i)
+        {
+            spec[2 * i] = ring[inputIndex + i] * win[i];
+            spec[2 * i + 1] = 0.0f;
+        }
+
+        for (int i = older; i < frameSize; ++i)
+        {
+            spec[2 * i] = ring[i - older] * win[i];
+            spec[2 * i + 1] = 0.0f;
+        }
     }
 
-    forward (spectrum);
+    // Every transform reads its result straight from fftOut; the source array is rewritten
+    // before it is read again.
+    fft->perform (asComplex (spectrum), asComplex (fftOut), false);
 
-    for (int k = 0; k < numBins; ++k)
     {
-        const float re = spectrum[(size_t) (2 * k)];
-        const float im = spectrum[(size_t) (2 * k + 1)];
-        magnitude[(size_t) k] = std::sqrt (re * re + im * im);
-        phase[(size_t) k] = std::atan2 (im, re);
+        const float* bins = fftOut.data();
+        float* mag = magnitude.data();
+        float* ph = phase.data();
+        float* previous = previousPhase.data();
+        float* frequency = trueBin.data();
 
-        const float d = wrap (phase[(size_t) k] - previousPhase[(size_t) k] - binAdvance (k));
-        trueBin[(size_t) k] = (d * (float) frameSize) / hopPhase + (float) k;
-        previousPhase[(size_t) k] = phase[(size_t) k];
+        for (int k = 0; k < numBins; ++k)
+            mag[k] = std::sqrt (bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1]);
+
+        for (int k = 0; k < numBins; ++k)
+            ph[k] = std::atan2 (bins[2 * k + 1], bins[2 * k]);
+
+        for (int k = 0; k < numBins; ++k)
+        {
+            const float d = wrap (ph[k] - previous[k] - binAdvance (k));
+            frequency[k] = (d * (float) frameSize) / hopPhase + (float) k;
+            previous[k] = ph[k];
+        }
     }
 
     if (std::abs (pitchRatio - 1.0) < 0.0001 && std::abs (formantRatio - 1.0) < 0.0001)
@@ -216,61 +243,73 @@ void SmoothVoice::processFrame() noexcept
     }
 
     // Conjugate-symmetric synthesis spectrum; bins 0 and 1024 keep their imaginary parts.
-    for (int k = 0; k < numBins; ++k)
     {
-        const float m = synthesisMagnitude[(size_t) k];
-        const float re = m * std::cos (synthesisPhase[(size_t) k]);
-        const float im = m * std::sin (synthesisPhase[(size_t) k]);
-        spectrum[(size_t) (2 * k)] = re;
-        spectrum[(size_t) (2 * k + 1)] = im;
+        float* spec = spectrum.data();
+        const float* mag = synthesisMagnitude.data();
+        const float* ph = synthesisPhase.data();
 
-        if (k >= 1 && k <= lastBin - 1)
+        for (int k = 0; k < numBins; ++k)
         {
-            spectrum[(size_t) (2 * (frameSize - k))] = re;
-            spectrum[(size_t) (2 * (frameSize - k) + 1)] = -im;
+            const float m = mag[k], q = ph[k]; // one load each, so cos and sin share one sincos call
+            spec[2 * k] = m * std::cos (q);
+            spec[2 * k + 1] = m * std::sin (q);
+        }
+
+        for (int k = 1; k < lastBin; ++k)
+        {
+            spec[2 * (frameSize - k)] = spec[2 * k];
+            spec[2 * (frameSize - k) + 1] = -spec[2 * k + 1];
         }
     }
 
-    inverse (spectrum);
+    fft->perform (asComplex (spectrum), asComplex (fftOut), true);
 
-    for (int i = 0; i < frameSize; ++i)
-        outputRing[(size_t) ((outputIndex + i) & outputRingMask)] +=
-            (spectrum[(size_t) (2 * i)] * window[(size_t) i]) * overlapGain;
+    // Overlap-add from the next read position, which also sits on a multiple of the hop.
+    {
+        const float* frame = fftOut.data();
+        const float* win = window.data();
+        float* ring = outputRing.data();
+        const int untilWrap = std::min (frameSize, 2 * frameSize - outputIndex);
+
+        for (int i = 0; i < untilWrap; ++i)
+            ring[outputIndex + i] += (frame[2 * i] * win[i]) * overlapGain;
+
+        for (int i = untilWrap; i < frameSize; ++i)
+            ring[i - untilWrap] += (frame[2 * i] * win[i]) * overlapGain;
+    }
 }
 
 void SmoothVoice::computeEnvelope() noexcept
 {
     // Real cepstrum of the even extension of the magnitudes.
-    for (int i = 0; i < frameSize; ++i)
+    float* cep = cepstrum.data();
+
+    for (int i = 0; i < numBins; ++i)
     {
-        const int m = i <= lastBin ? i : frameSize - i;
-        cepstrum[(size_t) (2 * i)] = std::log (magnitude[(size_t) m] + 0.000001f);
-        cepstrum[(size_t) (2 * i + 1)] = 0.0f;
+        cep[2 * i] = std::log (magnitude[(size_t) i] + 0.000001f);
+        cep[2 * i + 1] = 0.0f;
     }
 
-    inverse (cepstrum);
+    for (int i = numBins; i < frameSize; ++i)
+    {
+        cep[2 * i] = cep[2 * (frameSize - i)];
+        cep[2 * i + 1] = 0.0f;
+    }
 
-    // Lifter: keeps the quefrencies below about 1 ms, with an eight-bin cosine taper.
-    const int q = juce::jlimit (16, 120, (int) (sampleRate / 1000.0));
+    fft->perform (asComplex (cepstrum), asComplex (fftOut), true);
+
+    const float* real = fftOut.data();
+    const float* weight = lifter.data();
 
     for (int i = 0; i < frameSize; ++i)
     {
-        const int b = i <= lastBin ? i : frameSize - i;
-        float weight;
-
-        if (b < q)
-            weight = 1.0f;
-        else if (b < q + 8)
-            weight = 0.5f + 0.5f * std::cos ((float) (b - q) * pi * 0.125f);
-        else
-            weight = 0.0f;
-
-        cepstrum[(size_t) (2 * i)] *= weight;
-        cepstrum[(size_t) (2 * i + 1)] *= weight;
+        const float w = weight[i <= lastBin ? i : frameSize - i];
+        cep[2 * i] = real[2 * i] * w;
+        cep[2 * i + 1] = real[2 * i + 1] * w;
     }
 
-    forward (cepstrum);
+    fft->perform (asComplex (cepstrum), asComplex (fftOut), false);
 
     for (int k = 0; k < numBins; ++k)
-        envelope[(size_t) k] = std::exp (cepstrum[(size_t) (2 * k)]);
+        envelope[(size_t) k] = std::exp (real[2 * k]);
 }

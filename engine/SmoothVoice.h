@@ -42,8 +42,6 @@ private:
 
     void processFrame() noexcept;
     void computeEnvelope() noexcept;
-    void forward (std::vector<float>& data) noexcept;
-    void inverse (std::vector<float>& data) noexcept;
 
     double sampleRate = 48000.0;
     double pitchRatio = 1.0;
@@ -69,6 +67,7 @@ private:
     // Per-frame scratch of the shift, sized in prepare so that a frame allocates nothing.
     std::vector<float> newPhase;           // 1025
     std::vector<uint8_t> assigned;         // 1025
+    std::vector<float> lifter;             // 1025: cepstral weight per quefrency, fixed by the rate
 
     float overlapGain = 1.0f;
     int32_t inputIndex = 0;
