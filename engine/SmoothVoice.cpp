@@ -58,6 +58,7 @@ void SmoothVoice::prepare (double newSampleRate)
         v->assign ((size_t) numBins, 0.0f);
 
     envelope.assign ((size_t) numBins, 1.0f);
+    assigned.assign ((size_t) numBins, 0);
 
     // Lifter weight per quefrency: keeps about the first millisecond, with an eight-bin cosine taper.
     const int q = juce::jlimit (16, 120, (int) (sampleRate / 1000.0));
@@ -72,9 +73,8 @@ void SmoothVoice::prepare (double newSampleRate)
         else
             lifter[(size_t) b] = 0.0f;
     }
-    assigned.assign ((size_t) numBins, 0);
 
-    // Peaks lie at least three bins apart, so this never grows on the audio thread.
+    // Room for a peak at every bin, so appending never allocates on the audio thread.
     peaks.clear();
     peaks.reserve ((size_t) numBins);
 
