@@ -100,15 +100,6 @@ bool VarnEngine::chunkIsBad (const float* samples, int numSamples) noexcept
     return false;
 }
 
-bool VarnEngine::allFinite (const float* samples, int numSamples) noexcept
-{
-    for (int k = 0; k < numSamples; ++k)
-        if (! std::isfinite (samples[k]))
-            return false;
-
-    return true;
-}
-
 void VarnEngine::process (float* const* channels, int numChannels, int numSamples, DisplayBuffer& display) noexcept
 {
     const int n = numSamples;
@@ -256,17 +247,10 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         }
     }
 
-    // Runaway voice output is thrown away for the whole chunk. A non-finite value would stay for
-    // good in a shifting smooth voice's phases and in the low-cut state, so those are reset too.
+    // Runaway voice output is thrown away for the whole chunk.
     if (chunkIsBad (a, n))
     {
         voiceA.reset();
-        if (! allFinite (a, n))
-        {
-            if (smooth)
-                smoothA.reset();
-            lowCutA.reset();
-        }
         std::fill (a, a + n, 0.0f);
     }
 
@@ -275,12 +259,6 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         if (chunkIsBad (b, n))
         {
             voiceB.reset();
-            if (! allFinite (b, n))
-            {
-                if (smooth)
-                    smoothB.reset();
-                lowCutB.reset();
-            }
             voiceBRunSamples = 0;
         }
 
