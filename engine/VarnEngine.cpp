@@ -91,6 +91,15 @@ VoiceParams VarnEngine::makeVoiceParams (double semitones) const noexcept
     return p;
 }
 
+bool VarnEngine::allFinite (const float* samples, int numSamples) noexcept
+{
+    for (int k = 0; k < numSamples; ++k)
+        if (! std::isfinite (samples[k]))
+            return false;
+
+    return true;
+}
+
 bool VarnEngine::chunkIsBad (const float* samples, int numSamples) noexcept
 {
     for (int k = 0; k < numSamples; ++k)
@@ -238,7 +247,9 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
             sampleRate, clampTo (settings.lowCutHz, 20.0f, 600.0f), 0.7071f);
     }
 
-    if (settings.lowCutHz > 21.0f)
+    const bool lowCutRuns = settings.lowCutHz > 21.0f;
+
+    if (lowCutRuns)
     {
         for (int k = 0; k < n; ++k)
         {
@@ -247,9 +258,14 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         }
     }
 
-    // Runaway voice output is thrown away for the whole chunk.
+    // Runaway voice output is thrown away for the whole chunk. A non-finite sample that went
+    // through a running low cut has left its state non-finite too, which would mute that side for
+    // good, so that state is cleared as well.
     if (chunkIsBad (a, n))
     {
+        if (lowCutRuns && ! allFinite (a, n))
+            lowCutA.reset();
+
         voiceA.reset();
         std::fill (a, a + n, 0.0f);
     }
@@ -258,6 +274,9 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     {
         if (chunkIsBad (b, n))
         {
+            if (lowCutRuns && ! allFinite (b, n))
+                lowCutB.reset();
+
             voiceB.reset();
             voiceBRunSamples = 0;
         }

@@ -57,6 +57,7 @@ public:
 
 private:
     static bool chunkIsBad (const float* samples, int numSamples) noexcept;
+    static bool allFinite (const float* samples, int numSamples) noexcept;
 
     juce::dsp::IIR::Filter<float> lowCutA, lowCutB;
     // Shared by both low-cut filters and rewritten in place, so a frequency change allocates nothing.
