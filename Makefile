@@ -63,7 +63,7 @@ sanitize: deps
 	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build build-sanitize --parallel $(JOBS) --target engine_tests processor_tests
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --no-tests=error --parallel $(JOBS) -L sanitize
+	  ctest --output-on-failure --no-tests=error --parallel $(JOBS) -L "^(engine|processor)_tests$$"
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -9,13 +9,13 @@ target_link_libraries (varn_test_main PUBLIC varn_core GTest::gtest GTest::gmock
 target_include_directories (varn_test_main PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_compile_options (varn_test_main PRIVATE ${VARN_WARNING_FLAGS})
 
-# varn_add_test_suite (<name> SOURCES <files...> [LABELS <labels...>])
+# varn_add_test_suite (<name> SOURCES <files...>): every case carries the suite's name as its label.
 function (varn_add_test_suite name)
-    cmake_parse_arguments (ARG "" "" "SOURCES;LABELS" ${ARGN})
+    cmake_parse_arguments (ARG "" "" "SOURCES" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_link_libraries (${name} PRIVATE varn_test_main)
     target_compile_options (${name} PRIVATE ${VARN_WARNING_FLAGS})
     gtest_discover_tests (${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${name};${ARG_LABELS}")
+        PROPERTIES LABELS ${name})
 endfunction ()
