@@ -7,28 +7,6 @@ using namespace zeb::zeb_default;
 
 namespace
 {
-class SilentProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "kit test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 class TestEditor : public ScaledEditor
 {
 public:
@@ -77,7 +55,7 @@ protected:
     static juce::String sizeFileText() { return getWindowSizeFile().loadFileAsString(); }
 
     kittest::ThemeScope theme;
-    SilentProcessor processor;
+    kittest::SilentProcessor processor;
 };
 } // namespace
 
