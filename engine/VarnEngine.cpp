@@ -189,13 +189,21 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         smoothB.pitchTarget = clampTo (pB, 0.25, 4.0);
         smoothB.formantTarget = clampTo (fB, 0.5, 2.0);
 
+        // A shifting smooth voice keeps a non-finite input in its phases until it is reset, so a
+        // voice whose chunk the guard is about to reject for that starts afresh.
         for (int k = 0; k < n; ++k)
             a[k] = smoothA.processSample (monoInput[(size_t) k]);
+
+        if (! allFinite (a, n))
+            smoothA.reset();
 
         if (runB)
         {
             for (int k = 0; k < n; ++k)
                 b[k] = smoothB.processSample (monoInput[(size_t) k]);
+
+            if (! allFinite (b, n))
+                smoothB.reset();
 
             voiceBRunSamples = std::min (voiceBRunSamples + n, maxVoiceBRunSamples);
         }
