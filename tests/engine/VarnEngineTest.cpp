@@ -280,10 +280,12 @@ TEST (VarnEngineGuards, RunawayVoiceOutputIsDiscardedForTheWholeChunk)
             std::vector<float> dc (8192, row.level);
             const auto [l, r] = rig.process (dc, dc);
 
+            // A rejected voice restarts from silence, so between rejections only its rounding of
+            // the silence before the step comes through.
             for (size_t k = 4096; k < 8192; ++k)
             {
-                ASSERT_EQ (l[k], row.expected) << engineType << " " << row.level << " " << k;
-                ASSERT_EQ (r[k], row.expected);
+                ASSERT_NEAR (l[k], row.expected, 1.0e-5f) << engineType << " " << row.level << " " << k;
+                ASSERT_EQ (r[k], l[k]);
             }
         }
     }
