@@ -9,7 +9,7 @@ STANDALONE  = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/Standalone/ZEB-VARN
 VST3        = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/VST3/ZEB-VARN.vst3
 
 # Debian packages the build needs; juce-modules-source brings juceaide and JUCE's -dev packages.
-PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)

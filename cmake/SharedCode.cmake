@@ -4,6 +4,11 @@
 
 add_library (varn_core STATIC)
 
+# juce::dsp::FFT runs on FFTW (single precision, linked statically so the plug-in stays
+# self-contained); JUCE's own fallback transform is several times slower. The library's symbols
+# are kept out of the deliverables' exports so that no other copy in a host process binds to them.
+find_library (VARN_FFTW3F_STATIC NAMES libfftw3f.a REQUIRED)
+
 target_link_libraries (varn_core
     PRIVATE
         juce::juce_audio_utils
@@ -11,7 +16,10 @@ target_link_libraries (varn_core
     PUBLIC
         juce::juce_recommended_config_flags
         # Debian's JUCE drops its bundled image and zip libraries for the system ones.
-        png jpeg z)
+        png jpeg z
+        # A link item rather than a link option, so it reaches the plug-in through JUCE's
+        # intermediate shared-code library.
+        -Wl,--exclude-libs,libfftw3f.a ${VARN_FFTW3F_STATIC})
 
 target_compile_definitions (varn_core
     PUBLIC
@@ -23,6 +31,7 @@ target_compile_definitions (varn_core
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DSP_USE_STATIC_FFTW=1
         JucePlugin_Name="ZEB-VARN"
     INTERFACE
         $<TARGET_PROPERTY:varn_core,COMPILE_DEFINITIONS>)

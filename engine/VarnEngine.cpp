@@ -258,13 +258,17 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         }
     }
 
-    // Runaway voice output is thrown away for the whole chunk. A non-finite sample that went
-    // through a running low cut has left its state non-finite too, which would mute that side for
-    // good, so that state is cleared as well.
+    // Runaway voice output is thrown away for the whole chunk and the voice of that side starts
+    // afresh: a shifting smooth voice would otherwise keep a non-finite input in its phases for
+    // good. A non-finite sample that went through a running low cut has left its state non-finite
+    // too, which would mute that side for good, so that state is cleared as well.
     if (chunkIsBad (a, n))
     {
         if (lowCutRuns && ! allFinite (a, n))
             lowCutA.reset();
+
+        if (smooth)
+            smoothA.reset();
 
         voiceA.reset();
         std::fill (a, a + n, 0.0f);
@@ -276,6 +280,9 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         {
             if (lowCutRuns && ! allFinite (b, n))
                 lowCutB.reset();
+
+            if (smooth)
+                smoothB.reset();
 
             voiceB.reset();
             voiceBRunSamples = 0;

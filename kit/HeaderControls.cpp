@@ -208,6 +208,7 @@ void PresetBox::paint (juce::Graphics& g)
     g.drawText (presetName, nameArea, juce::Justification::centredLeft, true);
 
     g.setColour (p.textSecondary);
+    g.setFont (makeSymbolFont (12.0f));
     g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xbe")), inner, juce::Justification::centredRight, true);
 }
 } // namespace zeb::zeb_default

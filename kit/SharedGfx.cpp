@@ -70,4 +70,9 @@ juce::Font makeFont (float height, int weight)
     return juce::Font (typeface).withHeight (height);
 }
 
+juce::Font makeSymbolFont (float height)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::plain);
+}
+
 } // namespace zeb

@@ -40,4 +40,8 @@ private:
 /** A font of the given height: weight 2 or more is bold, 1 medium, anything else regular. */
 juce::Font makeFont (float height, int weight);
 
+/** The system's sans-serif font of the given height, for the few symbols the embedded faces lack
+    (JUCE 7 falls back to no other font for a missing glyph and draws an empty box instead). */
+juce::Font makeSymbolFont (float height);
+
 } // namespace zeb

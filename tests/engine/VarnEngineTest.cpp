@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -278,10 +280,12 @@ TEST (VarnEngineGuards, RunawayVoiceOutputIsDiscardedForTheWholeChunk)
             std::vector<float> dc (8192, row.level);
             const auto [l, r] = rig.process (dc, dc);
 
+            // A rejected voice restarts from silence, so between rejections only its rounding of
+            // the silence before the step comes through.
             for (size_t k = 4096; k < 8192; ++k)
             {
-                ASSERT_EQ (l[k], row.expected) << engineType << " " << row.level << " " << k;
-                ASSERT_EQ (r[k], row.expected);
+                ASSERT_NEAR (l[k], row.expected, 1.0e-5f) << engineType << " " << row.level << " " << k;
+                ASSERT_EQ (r[k], l[k]);
             }
         }
     }
@@ -453,4 +457,62 @@ TEST (VarnEngineLifecycle, AnyRateChunkAndSettingGivesFiniteClampedOutput)
             ASSERT_TRUE (std::isfinite (right[k]) && std::abs (right[k]) <= 4.0f) << rate << " " << k;
         }
     }
+}
+
+TEST (VarnEngineGuards, SmoothPathRecoversFromANonFiniteBurst)
+{
+    // The shifting voice carries a NaN in its phases until it is reset; the guard's reset lets
+    // the wet path come back about 2048 samples after the burst, with or without the low cut.
+    for (const float lowCutHz : { 20.0f, 100.0f })
+    {
+        EngineRig rig;
+        identitySettings (rig.settings(), smooth);
+        rig.settings().pitchSemitones = 7.0f;
+        rig.settings().lowCutHz = lowCutHz;
+
+        auto input = audio::harmonicTone (220.0, 48000.0, 36000);
+        std::fill (input.begin() + 6000, input.begin() + 6300, std::numeric_limits<float>::quiet_NaN());
+        const auto out = rig.process (input, input).first;
+
+        const std::vector<float> recovered (out.begin() + 6300 + 5000, out.end());
+        EXPECT_TRUE (std::all_of (recovered.begin(), recovered.end(), [] (float x) { return std::isfinite (x); }))
+            << lowCutHz;
+        EXPECT_GT (audio::rms (recovered), 0.1 * audio::rms (input.data(), 6000)) << lowCutHz;
+        const double f0 = audio::peakFrequency (recovered, 48000.0, 150.0, 400.0);
+        EXPECT_NEAR (audio::centsBetween (f0, 220.0 * std::pow (2.0, 7.0 / 12.0)), 0.0, 5.0) << lowCutHz;
+    }
+}
+
+TEST (VarnEngineModes, OctaverAfterWarmUpCarriesVoiceBAnOctaveUp)
+{
+    // From the first chunk after 3 x 2048 samples, each side is 0.75 x (octave down) + 0.5 x (octave up).
+    const auto tone = audio::sine (220.0, 48000.0, 20480, 0.3f);
+
+    for (const int engineType : { natural, smooth })
+    {
+        EngineRig octaver, down, up;
+        for (auto* rig : { &octaver, &down, &up })
+            identitySettings (rig->settings(), engineType);
+        octaver.settings().mode = 2;
+        down.settings().pitchSemitones = -12.0f;
+        up.settings().pitchSemitones = 12.0f;
+
+        const auto [octL, octR] = octaver.process (tone, tone);
+        const auto downL = down.process (tone, tone).first;
+        const auto upL = up.process (tone, tone).first;
+
+        for (size_t k = 6144; k < tone.size(); ++k)
+        {
+            ASSERT_NEAR (octL[k], 0.75f * downL[k] + 0.5f * upL[k], 1.0e-6f) << engineType << " " << k;
+            ASSERT_EQ (octL[k], octR[k]);
+        }
+    }
+
+    // And the smooth voice B is really an octave up.
+    EngineRig up;
+    identitySettings (up.settings(), smooth);
+    up.settings().pitchSemitones = 12.0f;
+    const auto upL = up.process (tone, tone).first;
+    const std::vector<float> settled (upL.end() - 12000, upL.end());
+    EXPECT_NEAR (audio::centsBetween (audio::peakFrequency (settled, 48000.0, 200.0, 700.0), 440.0), 0.0, 3.0);
 }

@@ -183,3 +183,26 @@ TEST (HeaderControls, ThemeToggleThumbSitsOnTheActiveSide)
         EXPECT_GT (colourDistance (light ? right : left, fill), 100);
     }
 }
+
+TEST (HeaderControls, PresetBoxMarkIsARealGlyph)
+{
+    // JUCE 7 has no glyph fallback: a character the font lacks comes out as an empty box.
+    const juce::String mark (juce::CharPointer_UTF8 ("\xe2\x96\xbe"));
+    const auto font = zeb::makeSymbolFont (12.0f);
+    juce::Array<int> glyphNumbers;
+    juce::Array<float> offsets;
+    font.getTypefacePtr()->getGlyphPositions (mark, glyphNumbers, offsets);
+    ASSERT_EQ (glyphNumbers.size(), 1);
+    EXPECT_NE (glyphNumbers[0], 0);
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, mark, 0.0f, 0.0f);
+
+    juce::Path outline;
+    glyphs.createPath (outline);
+    const auto bounds = outline.getBounds();
+    EXPECT_GT (bounds.getWidth(), 3.0f);
+    // A downward triangle: widest at the top, ink at the centre of its bounds.
+    EXPECT_TRUE (outline.contains (bounds.getCentreX(), bounds.getY() + 0.25f * bounds.getHeight()));
+    EXPECT_FALSE (outline.contains (bounds.getX() + 0.5f, bounds.getBottom() - 0.5f));
+}

@@ -13,7 +13,7 @@ struct Setting
     float plain;
 };
 
-// Every engine, mode and character path, with the low cut moving between blocks.
+// Every engine, mode and character path, shifting and not, with the low cut moving between blocks.
 const std::vector<std::vector<Setting>> scenes = {
     { { "engine", 1 }, { "mode", 0 }, { "width", 0 } },
     { { "engine", 1 }, { "mode", 1 }, { "width", 60 }, { "lowcut", 250 } },
@@ -24,6 +24,7 @@ const std::vector<std::vector<Setting>> scenes = {
     { { "engine", 1 }, { "character", 5 }, { "mode", 0 } },
     { { "engine", 0 }, { "character", 5 }, { "mode", 2 }, { "output", 6 } },
     { { "engine", 1 }, { "character", 0 }, { "glide", 0 }, { "pitch", 12 }, { "lowcut", 600 } },
+    { { "engine", 1 }, { "mode", 0 }, { "width", 0 }, { "pitch", -5 }, { "formant", 2 } },
 };
 } // namespace
 
