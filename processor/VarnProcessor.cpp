@@ -149,8 +149,6 @@ void VarnProcessor::applyCharacter (int index)
 namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" little-endian, as copyXmlToBinary writes
-const juce::Identifier paramType ("PARAM");
-const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 } // namespace
 
@@ -193,8 +191,9 @@ void VarnProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A stored "nan" would reach the engine as a NaN setting; text that is no number reads as 0.
+    // JUCE takes a parameter's value from any child whose "id" matches, whatever its type.
     for (auto child : tree)
-        if (child.hasType (paramType) && child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
+        if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
             child.setProperty (valueProperty, 0.0f, nullptr);
 
     presetManager.currentName = tree.hasProperty ("preset") ? tree["preset"].toString() : juce::String ("Default");

@@ -19,18 +19,20 @@ struct Setup
     juce::ScopedJuceInitialiser_GUI juce;
 };
 
+// Kept until the process ends: torn down by exit handlers, JUCE's initialiser would run after
+// JUCE's own shutdown list was destroyed.
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    static auto* s = new Setup;
+    return *s;
 }
 } // namespace
 
 VarnProcessor& fuzz::processor()
 {
     setup();
-    static VarnProcessor p;
-    return p;
+    static auto* p = new VarnProcessor;
+    return *p;
 }
 
 void fuzz::checkParameters (VarnProcessor& p)

@@ -223,7 +223,8 @@ TEST (StateBlob, AStoredValueThatIsNoNumberReadsAsZero)
     VarnProcessor processor;
     setAll (processor, scrambled);
     restore (processor, blobOf ("<ZEBVARN><PARAM id=\"width\" value=\"nan\"/><PARAM id=\"pitch\" value=\"abc\"/>"
-                                "<PARAM id=\"glide\" value=\"-inf\"/><PARAM id=\"lowcut\" value=\"1e300\"/></ZEBVARN>"));
+                                "<PARAM id=\"glide\" value=\"-inf\"/><PARAM id=\"lowcut\" value=\"1e300\"/>"
+                                "<OTHER id=\"dry\" value=\"nan0.0\"/></ZEBVARN>"));
 
     for (const auto& id : allParameterIds)
         EXPECT_TRUE (std::isfinite (processor.parameters.getRawParameterValue (id)->load())) << id;
@@ -232,4 +233,5 @@ TEST (StateBlob, AStoredValueThatIsNoNumberReadsAsZero)
     EXPECT_FLOAT_EQ (plainOf (processor, "pitch"), 0.0f);
     EXPECT_FLOAT_EQ (plainOf (processor, "glide"), 0.0f);
     EXPECT_FLOAT_EQ (plainOf (processor, "lowcut"), 600.0f);
+    EXPECT_FLOAT_EQ (plainOf (processor, "dry"), 0.0f);
 }
