@@ -17,7 +17,7 @@ ifneq ($(CCACHE),)
   export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: all deps configure build test run bench sanitize clean
+.PHONY: all deps configure build test run bench sanitize tsan fuzz clean
 
 all: build
 
@@ -65,5 +65,35 @@ sanitize: deps
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error --parallel $(JOBS) -L "^(engine|processor)_tests$$"
 
+# The preset name and state operations from several threads, under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) -DVARN_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread"
+	cmake --build build-tsan --parallel $(JOBS) --target processor_tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  build-tsan/tests/processor/processor_tests --gtest_filter='PresetConcurrency.*'
+
+# libFuzzer (clang, with ASan and UBSan) on setStateInformation and loadPresetFile, FUZZ_SECONDS
+# each; findings land in build-fuzz/ as crash-*/timeout-* files. Not part of make test.
+FUZZ_SECONDS ?= 180
+FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined \
+             -Wno-unknown-warning-option
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)"; exit 1; }
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DVARN_BUILD_TESTS=OFF -DVARN_BUILD_BENCH=OFF -DVARN_BUILD_FUZZERS=ON \
+	  -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+	cmake --build build-fuzz --parallel $(JOBS) --target state_fuzzer preset_file_fuzzer
+	mkdir -p build-fuzz/corpus/state build-fuzz/corpus/preset
+	cd build-fuzz && UBSAN_OPTIONS=print_stacktrace=1 ./tests/fuzz/state_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/state ../tests/fuzz/seeds/state
+	cd build-fuzz && UBSAN_OPTIONS=print_stacktrace=1 ./tests/fuzz/preset_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/preset ../tests/fuzz/seeds/preset
+
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz

@@ -1,6 +1,8 @@
 #include "processor/VarnProcessor.h"
 
 #include "processor/ParameterLayout.h"
+#include "processor/UntrustedXml.h"
+#include "processor/VoiceCharacter.h"
 
 #include <cmath>
 
@@ -8,7 +10,8 @@ VarnProcessor::VarnProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "ZEBVARN", createParameterLayout())
+      parameters (*this, nullptr, "ZEBVARN", createParameterLayout()),
+      presetManager (parameters, createFactoryPresets())
 {
     display.clear();
     engine.prepare (48000.0, 2, 512);
@@ -95,14 +98,107 @@ juce::AudioProcessorEditor* VarnProcessor::createEditor()
 
 bool VarnProcessor::hasEditor() const { return true; }
 
-int VarnProcessor::getNumPrograms() { return 1; }
-int VarnProcessor::getCurrentProgram() { return 0; }
-void VarnProcessor::setCurrentProgram (int) {}
-const juce::String VarnProcessor::getProgramName (int) { return {}; }
+int VarnProcessor::getNumPrograms()
+{
+    return (int) presetManager.factoryPrograms.size();
+}
+
+int VarnProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void VarnProcessor::setCurrentProgram (int index)
+{
+    presetManager.loadFactoryPreset (index);
+}
+
+const juce::String VarnProcessor::getProgramName (int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return {};
+
+    return presetManager.factoryPrograms[(size_t) index].name;
+}
+
 void VarnProcessor::changeProgramName (int, const juce::String&) {}
 
-void VarnProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VarnProcessor::setStateInformation (const void*, int) {}
+void VarnProcessor::applyCharacter (int index)
+{
+    index = juce::jlimit (0, (int) voiceCharacters.size() - 1, index);
+    const auto& character = voiceCharacters[(size_t) index];
+
+    const std::pair<const char*, float> steps[] = {
+        { "character", (float) index },
+        { "mode", 0.0f },
+        { "pitch", character.pitch },
+        { "formant", character.formant },
+        { "width", character.width },
+        { "link", (float) character.link },
+        { "fine", 0.0f },
+        { "dry", 0.0f },
+        { "wet", 100.0f },
+    };
+
+    for (const auto& [id, value] : steps)
+        if (auto* parameter = parameters.getParameter (id))
+            setPlainValue (*parameter, value);
+}
+
+//==============================================================================
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" little-endian, as copyXmlToBinary writes
+const juce::Identifier valueProperty ("value");
+} // namespace
+
+void VarnProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto copy = parameters.copyState();
+    copy.setProperty ("preset", presetManager.currentName.get(), nullptr);
+    copy.setProperty ("version", "1.0.0", nullptr);
+
+    destData.reset();
+    if (const auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VarnProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length <= 0)
+        return;
+
+    const auto xml = parseUntrustedXml (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
+
+    // The live tree's type is "ZEBVARN" in some letter case; compared with the constant so that a
+    // host thread never reads the tree while another replaces it.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("ZEBVARN"))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    // A stored "nan" would reach the engine as a NaN setting; text that is no number reads as 0.
+    // JUCE takes a parameter's value from any child whose "id" matches, whatever its type.
+    for (auto child : tree)
+        if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
+            child.setProperty (valueProperty, 0.0f, nullptr);
+
+    presetManager.currentName = tree.hasProperty ("preset") ? tree["preset"].toString() : juce::String ("Default");
+    parameters.replaceState (tree);
+}
 
 bool VarnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

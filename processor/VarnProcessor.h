@@ -2,6 +2,7 @@
 
 #include "engine/DisplayBuffer.h"
 #include "engine/VarnEngine.h"
+#include "processor/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,7 +39,12 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** Applies voice character index (clamped to 0..8) as nine gestures: character, mode SHIFT,
+        the row's pitch, formant, width and link, fine 0, dry 0, wet 100. Keeps the preset name. */
+    void applyCharacter (int index);
+
     juce::AudioProcessorValueTreeState parameters;
+    PresetManager presetManager;
     DisplayBuffer display;
     VarnEngine engine;
 

@@ -101,3 +101,99 @@ TEST (HostedVst3, ReportsItsLatencyAndDelaysTheDryPathByIt)
     EXPECT_EQ (plugin->getLatencySamples(), 2263);
     plugin->releaseResources();
 }
+
+namespace
+{
+/** The preset name inside a hosted instance's state: the plug-in's own blob travels base64 in
+    the host's "IComponent" element. */
+juce::String presetNameIn (const juce::MemoryBlock& hostState)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+        return "<no component state>";
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    if (component.getSize() <= 8)
+        return "<no component state>";
+
+    // Past the magic and length, whose bytes may be 0.
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, (int) component.getSize() - 8);
+    return text.fromFirstOccurrenceOf ("preset=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+}
+
+std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (int i = 0; i < 13; ++i)
+        values.push_back (plugin.getParameters()[i]->getValue());
+    return values;
+}
+
+/** Equal within a step: the source's host-side values are unsnapped, the plug-in's snapped. */
+void expectSameValues (const std::vector<float>& actual, const std::vector<float>& expected, const char* when)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 0.01f) << when << ", parameter " << i;
+}
+
+void processBlocks (juce::AudioPluginInstance& plugin, int blocks)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        HostedPlugin::pump (5);
+    }
+}
+} // namespace
+
+TEST (HostedVst3, ListsTheSeventeenFactoryPrograms)
+{
+    auto plugin = HostedPlugin::create();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), 17);
+    EXPECT_EQ (plugin->getProgramName (0), "Default");
+    EXPECT_EQ (plugin->getProgramName (3), "Demon");
+    EXPECT_EQ (plugin->getProgramName (16), "Subtle Doubler");
+}
+
+TEST (HostedVst3, StateRestoresIntoAFreshInstanceAndSurvivesProcessing)
+{
+    auto source = HostedPlugin::create();
+    ASSERT_NE (source, nullptr);
+    source->prepareToPlay (48000.0, 512);
+    source->setCurrentProgram (12); // "Harmony 3rd Up" becomes the preset name
+    processBlocks (*source, 2);     // the program change reaches the plug-in with a block
+
+    // Then every parameter away from the program and from its default.
+    const float normalised[13] = { 1.0f, 0.3f, 0.8f, 0.65f, 0.9f, 0.25f, 0.4f, 0.55f, 0.2f, 0.7f, 0.0f, 1.0f, 0.5f };
+    for (int i = 0; i < 13; ++i)
+        source->getParameters()[i]->setValueNotifyingHost (normalised[i]);
+    processBlocks (*source, 4);
+
+    const auto expected = valuesOf (*source);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    EXPECT_EQ (presetNameIn (state), "Harmony 3rd Up");
+
+    auto restored = HostedPlugin::create();
+    ASSERT_NE (restored, nullptr);
+    restored->prepareToPlay (48000.0, 512);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    HostedPlugin::pump();
+    expectSameValues (valuesOf (*restored), expected, "after the restore");
+
+    // The wrapper's program parameter must not load a program over the restored state.
+    processBlocks (*restored, 20);
+    expectSameValues (valuesOf (*restored), expected, "after processing");
+
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_EQ (presetNameIn (again), "Harmony 3rd Up");
+    restored->releaseResources();
+    source->releaseResources();
+}
