@@ -1,5 +1,5 @@
 #include "processor/PresetFixture.h"
-#include "processor/TemporaryHome.h"
+#include "processor/PresetFolder.h"
 
 #include <gtest/gtest.h>
 

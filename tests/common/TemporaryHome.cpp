@@ -1,4 +1,4 @@
-#include "processor/TemporaryHome.h"
+#include "common/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -34,23 +34,4 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment (new HomeEnv
 juce::File TemporaryHome::folder()
 {
     return home;
-}
-
-juce::File TemporaryHome::presetsFolder()
-{
-    return home.getChildFile ("Documents/QORVIST/ZEB-VARN/Presets");
-}
-
-void TemporaryHome::clearPresets()
-{
-    presetsFolder().deleteRecursively();
-    presetsFolder().createDirectory();
-}
-
-juce::File TemporaryHome::writePreset (const juce::String& fileName, const juce::String& text)
-{
-    presetsFolder().createDirectory();
-    auto file = presetsFolder().getChildFile (fileName);
-    file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    return file;
 }
