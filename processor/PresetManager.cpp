@@ -57,10 +57,7 @@ void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue)
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, std::vector<FactoryProgram> programs)
     : state (tree),
       factoryPrograms (std::move (programs)),
-      openFolder ([] (const juce::File& folder) {
-          if (folder.isDirectory())
-              folder.startAsProcess();
-      })
+      openFolder (openInFileManager)
 {
 }
 

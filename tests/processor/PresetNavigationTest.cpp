@@ -1,4 +1,5 @@
 #include "processor/PresetFixture.h"
+#include "processor/DocumentsFolder.h"
 #include "processor/PresetFolder.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +222,18 @@ TEST_F (PresetNavigation, CallbacksOutlivingTheirEditorTouchNothingDeleted)
     orphanSave (1);
     EXPECT_EQ (changes, 0);
     EXPECT_FALSE (TemporaryHome::presetsFolder().getChildFile ("Orphan.zebp").exists());
+}
+
+TEST (PresetsFolderView, NoCharacterOfThePathReachesAShell)
+{
+    // A shell reading this name would create the marker file.
+    const auto marker = TemporaryHome::folder().getChildFile ("shell-ran");
+    ::setenv ("VARN_MARKER", marker.getFullPathName().toRawUTF8(), 1);
+    const auto folder = TemporaryHome::folder().getChildFile ("view $(touch $VARN_MARKER) `touch $VARN_MARKER`");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    openInFileManager (folder);
+    juce::Thread::sleep (500);
+    EXPECT_FALSE (marker.exists());
+    ::unsetenv ("VARN_MARKER");
 }
