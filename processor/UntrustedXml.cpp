@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace
 {
 bool isContinuation (unsigned char c)
@@ -177,6 +179,11 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, size_t ma
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
 {
+    // A named pipe or device would block the reader until someone writes to it.
+    struct stat info;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return nullptr;
+
     juce::FileInputStream in (file);
 
     if (! in.openedOk())

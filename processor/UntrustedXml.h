@@ -28,7 +28,7 @@
     does not parse. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const char* utf8, size_t maxBytes);
 
-/** Reads at most maxPresetFileBytes of a file (a special file or endless stream is refused),
+/** Reads at most maxPresetFileBytes of a regular file (a pipe, a device or a longer file is refused),
     honours a byte-order mark, and parses the text as parseUntrustedXml does. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct PresetFiles : ::testing::Test
@@ -255,4 +257,40 @@ TEST_F (PresetFiles, ListingOrdersNamesWithoutRegardToCase)
     EXPECT_EQ (listedNames(),
                juce::StringArray ({ "a 1.zebp", "A.zebp", "b.zebp", "Lead 2.zebp", "Lead.zebp", "lead.zebp",
                                     "Lead2.zebp", "UPPER.ZEBP", "_under.zebp" }));
+}
+
+TEST_F (PresetFiles, EachValueOfAFileIsOneGestureInFileOrder)
+{
+    const auto file = TemporaryHome::writePreset (
+        "Gestures.zebp", presetText ("<P id=\"formant\" v=\"3\"/><P id=\"nope\" v=\"1\"/><P id=\"pitch\" v=\"-5\"/>"));
+    GestureRecorder recorder (processor);
+    ASSERT_TRUE (presets.loadPresetFile (file));
+    EXPECT_EQ (recorder.gestures(), (juce::StringArray { "formant", "pitch" }));
+}
+
+TEST_F (PresetFiles, AFailedWriteKeepsTheNameAndWhatStoodThere)
+{
+    // A folder that is not empty already holds the file's name, so the write cannot happen.
+    const auto blocker = TemporaryHome::presetsFolder().getChildFile ("Taken.zebp");
+    ASSERT_TRUE (blocker.getChildFile ("keep").create().wasOk());
+    presets.currentName = "before";
+    int changes = 0;
+
+    presets.makeSaveCallback ([] { return juce::String ("Taken"); }, nullptr, [&] { ++changes; }) (1);
+
+    EXPECT_EQ (presets.currentName.get(), "before");
+    EXPECT_EQ (changes, 0);
+    EXPECT_TRUE (blocker.getChildFile ("keep").existsAsFile());
+}
+
+TEST_F (PresetFiles, APipeNamedLikeAPresetIsRefusedWithoutWaiting)
+{
+    const auto pipe = TemporaryHome::presetsFolder().getChildFile ("Pipe.zebp");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    setAll (processor, scrambled);
+    presets.currentName = "before";
+
+    EXPECT_FALSE (presets.loadPresetFile (pipe));
+    EXPECT_EQ (plainValues (processor), scrambled);
+    EXPECT_EQ (presets.currentName.get(), "before");
 }
