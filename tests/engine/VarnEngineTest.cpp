@@ -516,3 +516,131 @@ TEST (VarnEngineModes, OctaverAfterWarmUpCarriesVoiceBAnOctaveUp)
     const std::vector<float> settled (upL.end() - 12000, upL.end());
     EXPECT_NEAR (audio::centsBetween (audio::peakFrequency (settled, 48000.0, 200.0, 700.0), 440.0), 0.0, 3.0);
 }
+
+TEST (VarnEngineModes, WidthDetunesTheSidesOnceVoiceBHasWarmedUp)
+{
+    // Full width: left at +12 cents, right at -12 cents. With 0.002 voice B runs but carries voice A
+    // for its first 3 x 2048 samples, then its own signal.
+    const auto tone = audio::sine (440.0, 48000.0, 48000, 0.3f);
+
+    EngineRig wide;
+    identitySettings (wide.settings(), smooth);
+    wide.settings().width = 1.0f;
+    const auto [l, r] = wide.process (tone, tone);
+    const std::vector<float> tailL (l.begin() + 12000, l.end()), tailR (r.begin() + 12000, r.end());
+    EXPECT_NEAR (audio::centsBetween (audio::peakFrequency (tailL, 48000.0, 400.0, 480.0), 440.0), 12.0, 1.5);
+    EXPECT_NEAR (audio::centsBetween (audio::peakFrequency (tailR, 48000.0, 400.0, 480.0), 440.0), -12.0, 1.5);
+
+    for (const int engineType : { natural, smooth })
+    {
+        EngineRig narrow;
+        identitySettings (narrow.settings(), engineType);
+        narrow.settings().pitchSemitones = 3.0f;
+        narrow.settings().width = 0.002f;
+        const auto harmonic = audio::harmonicTone (180.0, 48000.0, 12288);
+        const auto [nl, nr] = narrow.process (harmonic, harmonic);
+
+        EXPECT_TRUE (std::equal (nl.begin(), nl.begin() + 6144, nr.begin())) << engineType;
+        EXPECT_FALSE (std::equal (nl.begin() + 6144, nl.end(), nr.begin() + 6144)) << engineType;
+    }
+}
+
+TEST (VarnEngineModes, MonoOutputIsTheMeanOfTheTwoSides)
+{
+    // In OCTAVER with width the sides differ; a mono call writes their mean.
+    const auto tone = audio::harmonicTone (200.0, 48000.0, 16000);
+
+    for (const int engineType : { natural, smooth })
+    {
+        const auto setUp = [engineType] (EngineRig& rig) {
+            identitySettings (rig.settings(), engineType);
+            rig.settings().mode = 2;
+            rig.settings().width = 0.8f;
+            rig.settings().dry = 0.3f;
+        };
+
+        EngineRig stereo, mono;
+        setUp (stereo);
+        setUp (mono);
+        const auto [l, r] = stereo.process (tone, tone);
+        auto m = tone;
+        mono.runMono (m);
+
+        ASSERT_NE (l, r);
+        for (size_t k = 0; k < m.size(); ++k)
+            ASSERT_EQ (m[k], (l[k] + r[k]) * 0.5f) << engineType << " " << k;
+    }
+}
+
+TEST (VarnEngineModes, AnEngineChangeStartsTheChosenVoicesFromSilence)
+{
+    const auto tone = audio::harmonicTone (220.0, 48000.0, 20480);
+    EngineRig rig;
+    identitySettings (rig.settings(), smooth);
+    rig.settings().pitchSemitones = 4.0f;
+
+    std::vector<float> l (tone.begin(), tone.begin() + 10240), r = l;
+    rig.run (l, r);
+    ASSERT_GT (audio::rms (l.data() + 8192, 2048), 0.01);
+
+    rig.settings().engineType = natural;
+    std::vector<float> l2 (tone.begin() + 10240, tone.begin() + 15360), r2 = l2;
+    rig.run (l2, r2);
+
+    // Back on SMOOTH, the smooth voices were reset: what their output rings held never comes out;
+    // until the first new frame (256 samples in) they are silent.
+    rig.settings().engineType = smooth;
+    std::vector<float> l3 (tone.begin() + 15360, tone.end()), r3 = l3;
+    rig.run (l3, r3);
+    for (size_t k = 0; k < 256; ++k)
+        ASSERT_EQ (l3[k], 0.0f) << k;
+    EXPECT_GT (audio::rms (l3.data() + 3072, 2048), 0.01);
+}
+
+TEST (VarnEngineGains, OutputGainRampsFor30MillisecondsToItsDecibelValue)
+{
+    EngineRig rig;
+    identitySettings (rig.settings(), natural);
+    rig.settings().wet = 0.0f;
+    rig.settings().dry = 1.0f;
+
+    auto left = audio::whiteNoise (12288, 0.5f, 31);
+    auto outL = left, outR = left;
+    std::vector<float> firstL (outL.begin(), outL.begin() + 4096), firstR = firstL;
+    rig.run (firstL, firstR);
+
+    rig.settings().outputDb = -6.0f;
+    std::vector<float> restL (outL.begin() + 4096, outL.end()), restR = restL;
+    rig.run (restL, restR);
+
+    // 1440 steps at 48 kHz: the 1440th sample after the change carries the new gain exactly.
+    const float g = std::pow (10.0f, 0.05f * -6.0f);
+    const auto dryAt = [&] (size_t k) { return left[4096 + k - 2048]; };
+    EXPECT_NE (restL[1438], dryAt (1438) * g);
+    for (size_t k = 1439; k < restL.size(); ++k)
+        ASSERT_EQ (restL[k], dryAt (k) * g) << k;
+
+    rig.settings().outputDb = -100.0f;
+    std::vector<float> silentL (4096, 0.25f), silentR = silentL;
+    rig.run (silentL, silentR);
+    EXPECT_EQ (silentL.back(), 0.0f);
+}
+
+TEST (VarnEngineLowCut, IsASecondOrderButterworthHighPassAtTheSetFrequency)
+{
+    // At its corner a Q of 0.7071 passes 0.7071 of the level; an octave below, about a quarter.
+    for (const float corner : { 100.0f, 300.0f })
+    {
+        const auto measure = [corner] (double frequency) {
+            EngineRig rig;
+            identitySettings (rig.settings(), smooth);
+            rig.settings().lowCutHz = corner;
+            const auto input = audio::sine (frequency, 48000.0, 48000, 0.3f);
+            const auto out = rig.process (input, input).first;
+            return audio::rms (out.data() + 24000, 24000) / audio::rms (input);
+        };
+
+        EXPECT_NEAR (measure (corner), 0.7071, 0.02) << corner;
+        EXPECT_NEAR (measure (corner * 0.5), 0.2425, 0.02) << corner;
+    }
+}

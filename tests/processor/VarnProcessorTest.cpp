@@ -81,7 +81,12 @@ TEST (VarnProcessor, AcceptsOnlyMatchingMonoOrStereoLayouts)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::quadraphonic(), Set::quadraphonic())));
+    // Without buses JUCE refuses before asking; the rule itself refuses the empty set too.
     EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::disabled(), Set::disabled())));
+    juce::AudioProcessor::BusesLayout empty;
+    empty.inputBuses.add (Set::disabled());
+    empty.outputBuses.add (Set::disabled());
+    EXPECT_FALSE (processor.isBusesLayoutSupported (empty));
 }
 
 TEST (VarnProcessor, RunsTheEngineInPiecesOfAtMost512Samples)
@@ -89,34 +94,46 @@ TEST (VarnProcessor, RunsTheEngineInPiecesOfAtMost512Samples)
     VarnProcessor processor;
     processor.prepareToPlay (48000.0, 2048);
     setPlain (processor, "dry", 40.0f);
-    setPlain (processor, "pitch", 4.0f);
+    setPlain (processor, "width", 50.0f);
 
-    const auto left = audio::harmonicTone (200.0, 48000.0, 1300);
-    const auto right = audio::sine (330.0, 48000.0, 1300);
-    auto buffer = makeBuffer (left, right);
+    const auto left = audio::harmonicTone (200.0, 48000.0, 6800);
+    const auto right = audio::sine (330.0, 48000.0, 6800);
+    const std::vector<float> warmL (left.begin(), left.begin() + 5500), warmR (right.begin(), right.begin() + 5500);
+    const std::vector<float> blockL (left.begin() + 5500, left.end()), blockR (right.begin() + 5500, right.end());
     juce::MidiBuffer midi;
 
-    processor.display.outputPeak.store (1.0f);
-    processor.display.inputPeak.store (1.0f);
+    auto warm = makeBuffer (warmL, warmR);
+    processor.processBlock (warm, midi);
+
+    // The glide after a pitch change and the end of voice B's warm-up both fall on piece
+    // boundaries, so the 1300 samples come out as the engine gives them for 512, 512 and 276.
+    setPlain (processor, "pitch", 7.0f);
+    auto buffer = makeBuffer (blockL, blockR);
+    processor.display.outputPeak.store (8.0f);
     processor.processBlock (buffer, midi);
+    EXPECT_EQ (processor.display.writeCount.load(), 6800u);
 
-    // Three engine calls, each decaying the peaks once; the signal itself is still in the latency.
-    EXPECT_EQ (processor.display.writeCount.load(), 1300u);
-    EXPECT_FLOAT_EQ (processor.display.outputPeak.load(), 0.9f * 0.9f * 0.9f);
-
-    // The same samples through an engine fed 512, 512 and 276 samples with the same settings.
     EngineRig rig;
     rig.engine->prepare (48000.0, 2, 2048);
-    rig.settings().dry = 40.0f * 0.01f;
-    rig.settings().pitchSemitones = 4.0f;
-    rig.settings().engineType = 1;
-    const auto [l, r] = rig.process (left, right, 512);
+    auto& s = rig.settings();
+    s.engineType = 1;
+    s.dry = 40.0f * 0.01f;
+    s.width = 50.0f * 0.01f;
+    rig.process (warmL, warmR, 512);
+    s.pitchSemitones = 7.0f;
+    rig.display->outputPeak.store (8.0f);
+    const auto [l, r] = rig.process (blockL, blockR, 512);
 
+    ASSERT_GT (audio::rms (l), 0.01);
     for (int k = 0; k < 1300; ++k)
     {
         ASSERT_EQ (buffer.getSample (0, k), l[(size_t) k]) << k;
         ASSERT_EQ (buffer.getSample (1, k), r[(size_t) k]) << k;
     }
+
+    // Three engine calls, each decaying the peak once.
+    EXPECT_EQ (processor.display.outputPeak.load(), rig.display->outputPeak.load());
+    EXPECT_EQ (processor.display.outputPeak.load(), 0.9f * (0.9f * (0.9f * 8.0f)));
 }
 
 TEST (VarnProcessor, ConvertsParametersIntoEngineSettingsEveryBlock)
@@ -157,7 +174,8 @@ TEST (VarnProcessor, ConvertsParametersIntoEngineSettingsEveryBlock)
     EXPECT_TRUE (s.linkFormant);
     EXPECT_TRUE (s.robot);
 
-    // Every other character clears the Robot flag on the next block.
+    // Every other character clears the Robot flag on the next block; "pitch" arrives already on
+    // its whole-semitone step.
     setPlain (processor, "link", 0.0f);
     setPlain (processor, "character", 6.0f);
     setPlain (processor, "pitch", 2.5f);
