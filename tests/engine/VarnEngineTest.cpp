@@ -22,6 +22,14 @@ void identitySettings (EngineSettings& s, int engineType)
     s.lowCutHz = 20.0f;
     s.glideMs = 0.0f;
 }
+
+// Only the delayed dry signal reaches the output.
+void dryOnlySettings (EngineSettings& s)
+{
+    identitySettings (s, natural);
+    s.wet = 0.0f;
+    s.dry = 1.0f;
+}
 } // namespace
 
 TEST (VarnEngineLatency, FollowsTheNaturalVoiceAboveTheSmoothVoicesDelay)
@@ -48,9 +56,7 @@ TEST (VarnEngineDryPath, IsTheInputDelayedExactlyByTheLatency)
         for (const int chunk : { 512, 1, 77 })
         {
             EngineRig rig (rate);
-            identitySettings (rig.settings(), natural);
-            rig.settings().wet = 0.0f;
-            rig.settings().dry = 1.0f;
+            dryOnlySettings (rig.settings());
 
             const int latency = rig.engine->latencySamples;
             const int total = latency + (int) (0.03 * rate) + 3000;
@@ -71,9 +77,7 @@ TEST (VarnEngineDryPath, IsTheInputDelayedExactlyByTheLatency)
 TEST (VarnEngineDryPath, MonoWritesTheMeanOfBothSides)
 {
     EngineRig rig;
-    identitySettings (rig.settings(), natural);
-    rig.settings().wet = 0.0f;
-    rig.settings().dry = 1.0f;
+    dryOnlySettings (rig.settings());
 
     auto input = audio::whiteNoise (8000, 0.5f, 3);
     auto mono = input;
@@ -317,9 +321,7 @@ TEST (VarnEngineGuards, NonFiniteOutputFallsBackToTheDelayedDryOnBothSides)
 TEST (VarnEngineGuards, OutputIsClampedToFour)
 {
     EngineRig rig;
-    identitySettings (rig.settings(), natural);
-    rig.settings().wet = 0.0f;
-    rig.settings().dry = 1.0f;
+    dryOnlySettings (rig.settings());
     std::vector<float> left (6000, 5.0f), right (6000, -7.0f);
     const auto [l, r] = rig.process (left, right);
     EXPECT_EQ (l.back(), 4.0f);
@@ -600,9 +602,7 @@ TEST (VarnEngineModes, AnEngineChangeStartsTheChosenVoicesFromSilence)
 TEST (VarnEngineGains, OutputGainRampsFor30MillisecondsToItsDecibelValue)
 {
     EngineRig rig;
-    identitySettings (rig.settings(), natural);
-    rig.settings().wet = 0.0f;
-    rig.settings().dry = 1.0f;
+    dryOnlySettings (rig.settings());
 
     auto left = audio::whiteNoise (12288, 0.5f, 31);
     auto outL = left, outR = left;
