@@ -53,6 +53,12 @@ set (VARN_WARNING_FLAGS -Wall -Wextra -Wshadow -Wsign-compare -Wunreachable-code
                         -Woverloaded-virtual -Wreorder -Wnon-virtual-dtor -Wredundant-decls
                         -Wno-implicit-fallthrough -Wno-maybe-uninitialized -Wno-ignored-qualifiers)
 
+# A warning in our own code fails the build (CI builds with the default).
+option (VARN_WARNINGS_AS_ERRORS "Treat warnings in the project's own sources as errors" ON)
+if (VARN_WARNINGS_AS_ERRORS)
+    list (APPEND VARN_WARNING_FLAGS -Werror)
+endif ()
+
 # Adds files to varn_core with the project's warning flags.
 function (varn_sources)
     target_sources (varn_core PRIVATE ${ARGN})

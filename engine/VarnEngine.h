@@ -11,6 +11,21 @@
 #include <cstdint>
 #include <vector>
 
+/** Choice indices of the "mode" parameter, as the engine receives them. */
+namespace VoiceMode
+{
+inline constexpr int32_t shift = 0;
+inline constexpr int32_t harmony = 1;
+inline constexpr int32_t octaver = 2;
+} // namespace VoiceMode
+
+/** Choice indices of the "engine" parameter. */
+namespace EngineType
+{
+inline constexpr int32_t natural = 0;
+inline constexpr int32_t smooth = 1;
+} // namespace EngineType
+
 /** The per-block settings the processor copies into the engine, in real units. */
 struct EngineSettings
 {
@@ -23,8 +38,8 @@ struct EngineSettings
     float wet = 1.0f;             // 0 to 1
     float outputDb = 0.0f;
     float lowCutHz = 100.0f;
-    int32_t engineType = 0;       // 0 NATURAL, 1 SMOOTH
-    int32_t mode = 0;             // 0 SHIFT, 1 HARMONY, 2 OCTAVER
+    int32_t engineType = EngineType::natural;
+    int32_t mode = VoiceMode::shift;
     bool linkFormant = false;
     bool robot = false;
 };

@@ -1,7 +1,7 @@
 #include "processor/VoiceCharacter.h"
 
 // clang-format off
-const std::array<VoiceCharacter, 9> voiceCharacters { {
+const std::array<VoiceCharacter, CharacterIndex::count> voiceCharacters { {
     //  pitch  formant width link
     {    0,     0,     0,    0 }, // None
     {    5,     4,     0,    0 }, // Kid
