@@ -53,6 +53,9 @@ class VarnEngine
 public:
     static constexpr int maxChunk = 512;
 
+    /** A low cut at or below this frequency (Hz) is off: the wet path skips the filter. */
+    static constexpr float lowCutOffHz = 21.0f;
+
     VarnEngine();
 
     /** Sizes and clears everything for the rate. Allocates; never runs while process runs. */
