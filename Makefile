@@ -17,7 +17,7 @@ ifneq ($(CCACHE),)
   export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: all deps configure build test run bench sanitize tsan fuzz clean
+.PHONY: all deps configure build test run bench sanitize tsan fuzz format clean
 
 all: build
 
@@ -94,6 +94,11 @@ fuzz: deps
 	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/state ../tests/fuzz/seeds/state
 	cd build-fuzz && UBSAN_OPTIONS=print_stacktrace=1 ./tests/fuzz/preset_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/preset ../tests/fuzz/seeds/preset
+
+# Applies .clang-format to every C++ file the repository tracks (Debian's clang-format).
+format:
+	@command -v clang-format >/dev/null || { echo "make format needs clang-format (apt-get install clang-format)"; exit 1; }
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz
