@@ -54,10 +54,13 @@ void VarnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // Only channels the buffer holds are touched, whatever the layout claims.
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int bufferChannels = buffer.getNumChannels();
+    const int numChannels = juce::jmin (getTotalNumOutputChannels(), bufferChannels);
+    const int inputChannels = juce::jmin (getTotalNumInputChannels(), bufferChannels);
 
-    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+    for (int ch = getTotalNumInputChannels(); ch < bufferChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
 
     if (numChannels <= 0 || numSamples <= 0)
@@ -92,8 +95,22 @@ void VarnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     s.linkFormant = link > 0.5f;
     s.robot = juce::roundToInt (character) == CharacterIndex::robot;
 
-    float* channels[2] = { buffer.getWritePointer (0), numChannels >= 2 ? buffer.getWritePointer (1) : nullptr };
     const int engineChannels = juce::jmin (numChannels, 2);
+    float* channels[2] = { buffer.getWritePointer (0), engineChannels == 2 ? buffer.getWritePointer (1) : nullptr };
+
+    if (engineChannels == 2 && inputChannels == 1)
+    {
+        // Mono in, stereo out: the engine hears the one input on both sides.
+        juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
+    }
+    else if (engineChannels == 1 && inputChannels >= 2)
+    {
+        // Stereo in, mono out: the engine hears the mean of both inputs, as it forms for stereo.
+        const float* right = buffer.getReadPointer (1);
+
+        for (int k = 0; k < numSamples; ++k)
+            channels[0][k] = (channels[0][k] + right[k]) * 0.5f;
+    }
 
     for (int start = 0; start < numSamples; start += VarnEngine::maxChunk)
     {
@@ -218,13 +235,11 @@ void VarnProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool VarnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto in = layouts.getMainInputChannelSet();
-    const auto out = layouts.getMainOutputChannelSet();
+    // Mono or stereo on each side: a host's mono track may ask for stereo in and mono out.
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
 
-    if (in != out)
-        return false;
-
-    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+    return monoOrStereo (layouts.getMainInputChannelSet()) && monoOrStereo (layouts.getMainOutputChannelSet());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
