@@ -39,7 +39,7 @@ VarnProcessor::RawParameters VarnProcessor::findRawParameters (juce::AudioProces
 
 const juce::String VarnProcessor::getName() const
 {
-    return "ZEB-VARN";
+    return JucePlugin_Name;
 }
 
 void VarnProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -189,7 +189,7 @@ void VarnProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = parameters.copyState();
     copy.setProperty ("preset", presetManager.currentName.get(), nullptr);
-    copy.setProperty ("version", "1.0.0", nullptr);
+    copy.setProperty ("version", JucePlugin_VersionString, nullptr);
 
     destData.reset();
     if (const auto xml = copy.createXml())
