@@ -32,7 +32,9 @@ target_compile_definitions (varn_core
         JUCE_REPORT_APP_USAGE=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DSP_USE_STATIC_FFTW=1
-        JucePlugin_Name="ZEB-VARN"
+        # The same values juce_add_plugin gives the deliverables, for the code they share.
+        JucePlugin_Name="${VARN_PRODUCT_NAME}"
+        JucePlugin_VersionString="${PROJECT_VERSION}"
     INTERFACE
         $<TARGET_PROPERTY:varn_core,COMPILE_DEFINITIONS>)
 

@@ -1,26 +1,12 @@
 #include "kit/HeaderControls.h"
 
+#include "kit/Geometry.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/TrackedText.h"
 
 namespace zeb::zeb_default
 {
-namespace
-{
-// A position test on the event's integer position, as the buttons' click rule needs it.
-bool releasedInside (const juce::Component& c, const juce::MouseEvent& e)
-{
-    const auto p = e.getPosition();
-    return p.x >= 0 && p.y >= 0 && p.x < c.getWidth() && p.y < c.getHeight();
-}
-
-juce::Point<float> pointAt (float cx, float cy, float radius, float angle)
-{
-    return {cx + radius * std::sin (angle), cy - radius * std::cos (angle)};
-}
-} // namespace
-
 void drawControlFrame (juce::Graphics& g, float w, float h, bool hovered)
 {
     const auto& p = getPalette();

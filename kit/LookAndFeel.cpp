@@ -1,5 +1,6 @@
 #include "kit/LookAndFeel.h"
 
+#include "kit/Geometry.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/TrackedText.h"
@@ -9,8 +10,8 @@ namespace zeb::zeb_default
 
 namespace
 {
-constexpr float knobStart = -2.3561945f; // -135 degrees
-constexpr float knobSpan = 4.712389f;    // 270 degrees
+constexpr float knobStart = -0.75f * juce::MathConstants<float>::pi; // -135 degrees
+constexpr float knobSpan = 1.5f * juce::MathConstants<float>::pi;     // 270 degrees
 
 const juce::Colour white (0xffffffff);
 const juce::Colour black (0xff000000);
@@ -33,11 +34,6 @@ ButtonStyle styleOf (const juce::Button& button)
 }
 
 float angleOf (float proportion) { return proportion * knobSpan + knobStart; }
-
-juce::Point<float> pointAt (float cx, float cy, float radius, float angle)
-{
-    return {cx + radius * std::sin (angle), cy - radius * std::cos (angle)};
-}
 
 juce::Rectangle<float> circle (float cx, float cy, float radius)
 {

@@ -109,7 +109,7 @@ void ScaledEditor::setContent (juce::Component* newContent)
 
 void ScaledEditor::writeWindowWidth() { saveSettingsText (getWindowSizeFile(), juce::String (getWidth())); }
 
-juce::File getWindowSizeFile() { return getUserDataFolder().getChildFile ("window_" JucePlugin_Name ".txt"); }
+juce::File getWindowSizeFile() { return getUserDataFile ("window_" JucePlugin_Name ".txt"); }
 
 int windowWidthFromText (const juce::String& text)
 {

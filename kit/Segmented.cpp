@@ -1,5 +1,6 @@
 #include "kit/Segmented.h"
 
+#include "kit/Geometry.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/TrackedText.h"
@@ -33,7 +34,7 @@ void Segmented::mouseUp (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     const int n = items.size();
 
-    if (attachment == nullptr || n == 0 || p.x < 0 || p.y < 0 || p.x >= getWidth() || p.y >= getHeight())
+    if (attachment == nullptr || n == 0 || !releasedInside (*this, e))
         return;
 
     const auto index = juce::jmin ((int) ((float) p.x / (float) getWidth() * (float) n), n - 1);

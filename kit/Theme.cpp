@@ -95,7 +95,7 @@ void repaintTree (juce::Component& component)
         repaintTree (*child);
 }
 
-juce::File getThemeFile() { return getUserDataFolder().getChildFile ("theme.txt"); }
+juce::File getThemeFile() { return getUserDataFile ("theme.txt"); }
 
 void readThemeFile()
 {

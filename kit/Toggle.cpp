@@ -1,5 +1,6 @@
 #include "kit/Toggle.h"
 
+#include "kit/Geometry.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/TrackedText.h"
@@ -33,9 +34,7 @@ void Toggle::parameterChanged (float plainValue)
 
 void Toggle::mouseUp (const juce::MouseEvent& e)
 {
-    const auto p = e.getPosition();
-
-    if (attachment != nullptr && p.x >= 0 && p.y >= 0 && p.x < getWidth() && p.y < getHeight())
+    if (attachment != nullptr && releasedInside (*this, e))
         attachment->setValueAsCompleteGesture (on ? 0.0f : 1.0f);
 }
 

@@ -7,8 +7,15 @@ namespace zeb
 
 namespace
 {
-// The user's Documents folder, or the empty file when it cannot be obtained.
-juce::File documentsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
+// The user's Documents folder, or the empty file when it cannot be obtained. Without a home
+// folder JUCE's fallback becomes "/Documents"; nothing is kept at the root.
+juce::File documentsFolder()
+{
+    if (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName().isEmpty())
+        return {};
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
 
 bool isRegularFile (const juce::File& file)
 {
@@ -19,9 +26,20 @@ bool isRegularFile (const juce::File& file)
 
 juce::File getUserDataFolder()
 {
-    const auto folder = documentsFolder().getChildFile ("QORVIST").getChildFile ("ZEB");
+    const auto documents = documentsFolder();
+
+    if (documents == juce::File())
+        return {};
+
+    const auto folder = documents.getChildFile ("QORVIST").getChildFile ("ZEB");
     folder.createDirectory();
     return folder;
+}
+
+juce::File getUserDataFile (const juce::String& fileName)
+{
+    const auto folder = getUserDataFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile (fileName);
 }
 
 juce::String loadSettingsText (const juce::File& file)

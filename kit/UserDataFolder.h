@@ -5,9 +5,13 @@
 namespace zeb
 {
 
-/** Documents/QORVIST/ZEB, created when missing. Nothing is cached; a failed creation is ignored,
-    so the folder named may not exist. Message thread. */
+/** Documents/QORVIST/ZEB, created when missing; the empty juce::File when there is no home
+    folder (HOME set but empty). Nothing is cached; a failed creation is ignored, so the folder
+    named may not exist. Message thread. */
 juce::File getUserDataFolder();
+
+/** The named file in getUserDataFolder(), or the empty juce::File when there is no such folder. */
+juce::File getUserDataFile (const juce::String& fileName);
 
 /** The whole text of a small settings file, as juce::File::loadFileAsString gives it. Anything that
     is not a regular file of at most maxSettingsFileBytes (a pipe, a device, a huge file) reads as

@@ -1,5 +1,9 @@
 #include "processor/ParameterLayout.h"
 
+#include "engine/VarnEngine.h"
+#include "processor/ParameterIds.h"
+#include "processor/VoiceCharacter.h"
+
 #include <cmath>
 
 juce::String formatDecibels (float decibels)
@@ -44,7 +48,7 @@ juce::String decibelValueToText (float value, int)
 
 juce::String lowCutValueToText (float value, int)
 {
-    if (value <= 21.0f)
+    if (value <= VarnEngine::lowCutOffHz)
         return "OFF";
 
     return juce::String (juce::roundToInt (value)) + " Hz";
@@ -63,32 +67,40 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<Choice> (id ("mode"), "Mode", juce::StringArray { "SHIFT", "HARMONY", "OCTAVER" }, 0));
-    layout.add (std::make_unique<Float> (id ("pitch"), "Pitch", Range (-24.0f, 24.0f, 1.0f, 1.0f), 0.0f,
+    layout.add (std::make_unique<Choice> (id (ParameterIds::mode), "Mode",
+                                          juce::StringArray { "SHIFT", "HARMONY", "OCTAVER" }, VoiceMode::shift));
+    layout.add (std::make_unique<Float> (id (ParameterIds::pitch), "Pitch", Range (-24.0f, 24.0f, 1.0f, 1.0f), 0.0f,
                                          withText (semitoneValueToText)));
-    layout.add (std::make_unique<Float> (id ("fine"), "Fine", Range (-100.0f, 100.0f, 1.0f, 1.0f), 0.0f,
+    layout.add (std::make_unique<Float> (id (ParameterIds::fine), "Fine", Range (-100.0f, 100.0f, 1.0f, 1.0f), 0.0f,
                                          withText (centValueToText)));
-    layout.add (std::make_unique<Float> (id ("formant"), "Formant", Range (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f));
+    layout.add (std::make_unique<Float> (id (ParameterIds::formant), "Formant", Range (-12.0f, 12.0f, 0.1f, 1.0f),
+                                         0.0f));
 
     Range glide (0.0f, 500.0f, 1.0f);
     glide.setSkewForCentre (60.0f);
-    layout.add (std::make_unique<Float> (id ("glide"), "Glide", glide, 40.0f, withText (millisecondValueToText)));
+    layout.add (std::make_unique<Float> (id (ParameterIds::glide), "Glide", glide, 40.0f,
+                                         withText (millisecondValueToText)));
 
-    layout.add (std::make_unique<Float> (id ("width"), "Width", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f, percent));
-    layout.add (std::make_unique<Float> (id ("dry"), "Dry", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f, percent));
-    layout.add (std::make_unique<Float> (id ("wet"), "Wet", Range (0.0f, 100.0f, 0.1f, 1.0f), 100.0f, percent));
-    layout.add (std::make_unique<Float> (id ("output"), "Output", Range (-24.0f, 12.0f, 0.1f, 1.0f), 0.0f,
+    layout.add (std::make_unique<Float> (id (ParameterIds::width), "Width", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f,
+                                         percent));
+    layout.add (std::make_unique<Float> (id (ParameterIds::dry), "Dry", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f,
+                                         percent));
+    layout.add (std::make_unique<Float> (id (ParameterIds::wet), "Wet", Range (0.0f, 100.0f, 0.1f, 1.0f), 100.0f,
+                                         percent));
+    layout.add (std::make_unique<Float> (id (ParameterIds::output), "Output", Range (-24.0f, 12.0f, 0.1f, 1.0f), 0.0f,
                                          withText (decibelValueToText)));
 
     Range lowCut (20.0f, 600.0f, 1.0f);
     lowCut.setSkewForCentre (120.0f);
-    layout.add (std::make_unique<Float> (id ("lowcut"), "Low Cut", lowCut, 100.0f, withText (lowCutValueToText)));
+    layout.add (std::make_unique<Float> (id (ParameterIds::lowcut), "Low Cut", lowCut, 100.0f,
+                                         withText (lowCutValueToText)));
 
-    layout.add (std::make_unique<Choice> (id ("engine"), "Engine", juce::StringArray { "NATURAL", "SMOOTH" }, 1));
-    layout.add (std::make_unique<juce::AudioParameterBool> (id ("link"), "Link Formant", false));
-    layout.add (std::make_unique<Choice> (id ("character"), "Character",
+    layout.add (std::make_unique<Choice> (id (ParameterIds::engine), "Engine",
+                                          juce::StringArray { "NATURAL", "SMOOTH" }, EngineType::smooth));
+    layout.add (std::make_unique<juce::AudioParameterBool> (id (ParameterIds::link), "Link Formant", false));
+    layout.add (std::make_unique<Choice> (id (ParameterIds::character), "Character",
                                           juce::StringArray { "None", "Kid", "Giant", "Demon", "Chipmunk", "Robot",
                                                               "Female", "Male", "Alien" },
-                                          0));
+                                          CharacterIndex::none));
     return layout;
 }

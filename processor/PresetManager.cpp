@@ -11,7 +11,7 @@ namespace
 constexpr int firstUserItemId = 1000;
 constexpr int saveItemId = 5000;
 constexpr int openFolderItemId = 5001;
-constexpr const char* productName = "ZEB-VARN";
+constexpr const char* productName = JucePlugin_Name;
 
 /** Windows orders file paths by comparing upper-cased characters, a prefix first. Linux names
     differ in case only on Linux, so such ties fall back to the case-sensitive order. */

@@ -1,5 +1,6 @@
 #include "processor/VarnProcessor.h"
 
+#include "processor/ParameterIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/UntrustedXml.h"
 #include "processor/VoiceCharacter.h"
@@ -11,7 +12,8 @@ VarnProcessor::VarnProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "ZEBVARN", createParameterLayout()),
-      presetManager (parameters, createFactoryPresets())
+      presetManager (parameters, createFactoryPresets()),
+      raw (findRawParameters (parameters))
 {
     display.clear();
     engine.prepare (48000.0, 2, 512);
@@ -20,9 +22,24 @@ VarnProcessor::VarnProcessor()
 
 VarnProcessor::~VarnProcessor() = default;
 
+VarnProcessor::RawParameters VarnProcessor::findRawParameters (juce::AudioProcessorValueTreeState& state)
+{
+    const auto find = [&state] (const char* id)
+    {
+        auto* value = state.getRawParameterValue (id);
+        jassert (value != nullptr);
+        return value;
+    };
+
+    namespace id = ParameterIds;
+    return { find (id::mode),   find (id::pitch),  find (id::fine),   find (id::formant), find (id::glide),
+             find (id::width),  find (id::dry),    find (id::wet),    find (id::output),  find (id::link),
+             find (id::lowcut), find (id::engine), find (id::character) };
+}
+
 const juce::String VarnProcessor::getName() const
 {
-    return "ZEB-VARN";
+    return JucePlugin_Name;
 }
 
 void VarnProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -37,30 +54,31 @@ void VarnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // Only channels the buffer holds are touched, whatever the layout claims.
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int bufferChannels = buffer.getNumChannels();
+    const int numChannels = juce::jmin (getTotalNumOutputChannels(), bufferChannels);
+    const int inputChannels = juce::jmin (getTotalNumInputChannels(), bufferChannels);
 
-    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+    for (int ch = getTotalNumInputChannels(); ch < bufferChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
 
     if (numChannels <= 0 || numSamples <= 0)
         return;
 
-    const auto raw = [this] (const char* id) { return parameters.getRawParameterValue (id)->load(); };
-
-    const float mode = raw ("mode");
-    const float pitch = raw ("pitch");
-    const float fine = raw ("fine");
-    const float formant = raw ("formant");
-    const float glide = raw ("glide");
-    const float width = raw ("width");
-    const float dry = raw ("dry");
-    const float wet = raw ("wet");
-    const float output = raw ("output");
-    const float link = raw ("link");
-    const float lowcut = raw ("lowcut");
-    const float engineChoice = raw ("engine");
-    const float character = raw ("character");
+    const float mode = raw.mode->load();
+    const float pitch = raw.pitch->load();
+    const float fine = raw.fine->load();
+    const float formant = raw.formant->load();
+    const float glide = raw.glide->load();
+    const float width = raw.width->load();
+    const float dry = raw.dry->load();
+    const float wet = raw.wet->load();
+    const float output = raw.output->load();
+    const float link = raw.link->load();
+    const float lowcut = raw.lowcut->load();
+    const float engineChoice = raw.engine->load();
+    const float character = raw.character->load();
 
     auto& s = engine.settings;
     s.pitchSemitones = std::round (pitch);
@@ -75,10 +93,24 @@ void VarnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     s.engineType = juce::roundToInt (engineChoice);
     s.mode = juce::roundToInt (mode);
     s.linkFormant = link > 0.5f;
-    s.robot = juce::roundToInt (character) == 5;
+    s.robot = juce::roundToInt (character) == CharacterIndex::robot;
 
-    float* channels[2] = { buffer.getWritePointer (0), numChannels >= 2 ? buffer.getWritePointer (1) : nullptr };
     const int engineChannels = juce::jmin (numChannels, 2);
+    float* channels[2] = { buffer.getWritePointer (0), engineChannels == 2 ? buffer.getWritePointer (1) : nullptr };
+
+    if (engineChannels == 2 && inputChannels == 1)
+    {
+        // Mono in, stereo out: the engine hears the one input on both sides.
+        juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
+    }
+    else if (engineChannels == 1 && inputChannels >= 2)
+    {
+        // Stereo in, mono out: the engine hears the mean of both inputs, as it forms for stereo.
+        const float* right = buffer.getReadPointer (1);
+
+        for (int k = 0; k < numSamples; ++k)
+            channels[0][k] = (channels[0][k] + right[k]) * 0.5f;
+    }
 
     for (int start = 0; start < numSamples; start += VarnEngine::maxChunk)
     {
@@ -128,20 +160,21 @@ void VarnProcessor::applyCharacter (int index)
     index = juce::jlimit (0, (int) voiceCharacters.size() - 1, index);
     const auto& character = voiceCharacters[(size_t) index];
 
+    namespace id = ParameterIds;
     const std::pair<const char*, float> steps[] = {
-        { "character", (float) index },
-        { "mode", 0.0f },
-        { "pitch", character.pitch },
-        { "formant", character.formant },
-        { "width", character.width },
-        { "link", (float) character.link },
-        { "fine", 0.0f },
-        { "dry", 0.0f },
-        { "wet", 100.0f },
+        { id::character, (float) index },
+        { id::mode, (float) VoiceMode::shift },
+        { id::pitch, character.pitch },
+        { id::formant, character.formant },
+        { id::width, character.width },
+        { id::link, (float) character.link },
+        { id::fine, 0.0f },
+        { id::dry, 0.0f },
+        { id::wet, 100.0f },
     };
 
-    for (const auto& [id, value] : steps)
-        if (auto* parameter = parameters.getParameter (id))
+    for (const auto& [parameterId, value] : steps)
+        if (auto* parameter = parameters.getParameter (parameterId))
             setPlainValue (*parameter, value);
 }
 
@@ -156,7 +189,7 @@ void VarnProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = parameters.copyState();
     copy.setProperty ("preset", presetManager.currentName.get(), nullptr);
-    copy.setProperty ("version", "1.0.0", nullptr);
+    copy.setProperty ("version", JucePlugin_VersionString, nullptr);
 
     destData.reset();
     if (const auto xml = copy.createXml())
@@ -202,13 +235,11 @@ void VarnProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool VarnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto in = layouts.getMainInputChannelSet();
-    const auto out = layouts.getMainOutputChannelSet();
+    // Mono or stereo on each side: a host's mono track may ask for stereo in and mono out.
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
 
-    if (in != out)
-        return false;
-
-    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+    return monoOrStereo (layouts.getMainInputChannelSet()) && monoOrStereo (layouts.getMainOutputChannelSet());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

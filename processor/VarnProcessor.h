@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+
 /** The plug-in: thirteen parameters, the engine, and the display feed the editor reads. */
 class VarnProcessor : public juce::AudioProcessor
 {
@@ -49,5 +51,27 @@ public:
     VarnEngine engine;
 
 private:
+    /** The thirteen raw values, found once: the audio thread loads them without a search. */
+    struct RawParameters
+    {
+        std::atomic<float>* mode;
+        std::atomic<float>* pitch;
+        std::atomic<float>* fine;
+        std::atomic<float>* formant;
+        std::atomic<float>* glide;
+        std::atomic<float>* width;
+        std::atomic<float>* dry;
+        std::atomic<float>* wet;
+        std::atomic<float>* output;
+        std::atomic<float>* link;
+        std::atomic<float>* lowcut;
+        std::atomic<float>* engine;
+        std::atomic<float>* character;
+    };
+
+    static RawParameters findRawParameters (juce::AudioProcessorValueTreeState& state);
+
+    const RawParameters raw;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnProcessor)
 };

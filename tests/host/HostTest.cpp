@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 TEST (HostedVst3, ScansAsOneStereoEffectFromDunmere)
@@ -196,4 +197,111 @@ TEST (HostedVst3, StateRestoresIntoAFreshInstanceAndSurvivesProcessing)
     EXPECT_EQ (presetNameIn (again), "Harmony 3rd Up");
     restored->releaseResources();
     source->releaseResources();
+}
+
+namespace
+{
+/** Power of the signal at one frequency (a single DFT bin, any frequency). */
+double powerAt (const std::vector<float>& signal, double frequency, double sampleRate)
+{
+    double re = 0.0, im = 0.0;
+    const double step = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
+    for (size_t k = 0; k < signal.size(); ++k)
+    {
+        re += signal[k] * std::cos (step * (double) k);
+        im += signal[k] * std::sin (step * (double) k);
+    }
+    return (re * re + im * im) / (double) (signal.size() * signal.size());
+}
+} // namespace
+
+// Each layout as a host sets it before preparing, on both engines: a tone that starts after
+// silence comes out on every output channel a fifth up, starting where the latency says.
+TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
+{
+    using Set = juce::AudioChannelSet;
+    const std::pair<Set, Set> layouts[] = {
+        { Set::mono(), Set::mono() },
+        { Set::stereo(), Set::stereo() },
+        { Set::mono(), Set::stereo() },
+        { Set::stereo(), Set::mono() },
+    };
+
+    constexpr double rate = 48000.0;
+    constexpr int onset = 4800, total = 48000;
+    const double shifted = 220.0 * std::pow (2.0, 7.0 / 12.0);
+    std::vector<float> tone ((size_t) total, 0.0f);
+    for (int k = onset; k < total; ++k)
+        tone[(size_t) k] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (k - onset) / rate);
+
+    for (const auto& [in, out] : layouts)
+    {
+        for (const float engine : { 0.0f, 1.0f }) // NATURAL, SMOOTH
+        {
+            const auto what = in.getDescription() + " in, " + out.getDescription() + " out, engine " + juce::String (engine);
+
+            auto plugin = HostedPlugin::create (rate, 512);
+            ASSERT_NE (plugin, nullptr);
+
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (in);
+            layout.outputBuses.add (out);
+            ASSERT_TRUE (plugin->setBusesLayout (layout)) << what;
+            ASSERT_EQ (plugin->getTotalNumInputChannels(), in.size()) << what;
+            ASSERT_EQ (plugin->getTotalNumOutputChannels(), out.size()) << what;
+
+            plugin->setRateAndBufferSizeDetails (rate, 512);
+            plugin->prepareToPlay (rate, 512);
+            HostedPlugin::pump();
+            const int latency = plugin->getLatencySamples();
+            EXPECT_EQ (latency, 2048) << what;
+
+            auto* pitch = HostedPlugin::find (*plugin, "Pitch");
+            auto* engineParameter = HostedPlugin::find (*plugin, "Engine");
+            ASSERT_TRUE (pitch != nullptr && engineParameter != nullptr);
+            pitch->setValueNotifyingHost ((7.0f + 24.0f) / 48.0f);
+            engineParameter->setValueNotifyingHost (engine);
+            ASSERT_EQ (pitch->getText (pitch->getValue(), 100), "+7 st") << what;
+
+            const int channels = juce::jmax (in.size(), out.size());
+            juce::AudioBuffer<float> buffer (channels, 512);
+            juce::MidiBuffer midi;
+            std::vector<std::vector<float>> output ((size_t) out.size());
+
+            for (int start = 0; start < total; start += 512)
+            {
+                for (int ch = 0; ch < channels; ++ch)
+                    buffer.copyFrom (ch, 0, tone.data() + start, 512);
+                plugin->processBlock (buffer, midi);
+                for (int ch = 0; ch < out.size(); ++ch)
+                    output[(size_t) ch].insert (output[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 512);
+            }
+
+            for (int ch = 0; ch < out.size(); ++ch)
+            {
+                const auto& y = output[(size_t) ch];
+                // The onset: where the 64-sample RMS first reaches half its settled value. A
+                // frame-based voice smears the start of a tone around its frame, both ways.
+                const auto windowRms = [&y] (size_t from, size_t length)
+                {
+                    double sum = 0.0;
+                    for (size_t k = from; k < from + length; ++k)
+                        sum += (double) y[k] * y[k];
+                    return std::sqrt (sum / (double) length);
+                };
+                const double settledRms = windowRms ((size_t) total / 2, (size_t) total / 2);
+                size_t rise = 0;
+                while (rise + 64 < y.size() && windowRms (rise, 64) < 0.5 * settledRms)
+                    ++rise;
+                // Both engines land within a few milliseconds; a latency off by a block would not.
+                EXPECT_NEAR ((double) rise + 32.0, (double) (onset + latency), 128.0) << what << ", channel " << ch;
+
+                EXPECT_GT (settledRms, 0.1) << what << ", channel " << ch;
+                const std::vector<float> settled (y.begin() + total / 2, y.end());
+                EXPECT_GT (powerAt (settled, shifted, rate), 100.0 * powerAt (settled, 220.0, rate)) << what << ", channel " << ch;
+            }
+
+            plugin->releaseResources();
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "kit/SharedGfx.h"
 #include "kit/KitFixture.h"
+#include "kit/ScaledEditor.h"
+#include "kit/Theme.h"
 #include "kit/UserDataFolder.h"
 
 #include "BinaryData.h"
@@ -109,6 +111,23 @@ TEST (UserDataFolder, UncreatableFolderIsNamedButNotMade)
     const auto folder = zeb::getUserDataFolder();
     EXPECT_EQ (folder, home.folder.getChildFile ("Documents/QORVIST/ZEB"));
     EXPECT_FALSE (folder.exists());
+}
+
+// HOME set but empty: JUCE's Documents folder would become "/Documents". The kit then keeps no
+// settings at all: no folder, no theme or window-size file, and a theme write fails.
+TEST (UserDataFolder, NoneWithoutAHomeFolder)
+{
+    kittest::ThemeScope theme;
+    const juce::File rootDocuments ("/Documents");
+    const bool existedBefore = rootDocuments.exists();
+    kittest::ScopedHome scopedHome ((juce::File()));
+
+    EXPECT_EQ (zeb::getUserDataFolder(), juce::File());
+    EXPECT_EQ (zeb::getUserDataFile ("theme.txt"), juce::File());
+    EXPECT_EQ (zeb::zeb_default::getThemeFile(), juce::File());
+    EXPECT_EQ (zeb::zeb_default::getWindowSizeFile(), juce::File());
+    EXPECT_FALSE (zeb::zeb_default::writeThemeFile (true));
+    EXPECT_EQ (rootDocuments.exists(), existedBefore);
 }
 
 TEST (SettingsText, ReadsSmallFilesOnlyAndNeverBlocks)

@@ -1,8 +1,10 @@
+#include "processor/DocumentsFolder.h"
 #include "processor/PresetFixture.h"
 #include "processor/PresetFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace
@@ -36,6 +38,25 @@ TEST_F (PresetFiles, FolderIsUnderTheTemporaryDocumentsAndCreatedOnDemand)
 
     EXPECT_EQ (folder, TemporaryHome::folder().getChildFile ("Documents/QORVIST/ZEB-VARN/Presets"));
     EXPECT_TRUE (folder.isDirectory());
+}
+
+// HOME set but empty: JUCE's Documents folder would become "/Documents". There is then no
+// presets folder, no user preset is listed and a save writes nothing.
+TEST_F (PresetFiles, NoFolderWithoutAHomeFolder)
+{
+    const juce::File rootDocuments ("/Documents");
+    const bool existedBefore = rootDocuments.exists();
+    const juce::String home (std::getenv ("HOME"));
+    ::setenv ("HOME", "", 1);
+
+    EXPECT_EQ (getDocumentsFolder(), juce::File());
+    EXPECT_EQ (PresetManager::getPresetsFolder(), juce::File());
+    EXPECT_TRUE (presets.getUserPresetFiles().isEmpty());
+    EXPECT_FALSE (presets.savePresetFile (1, "Lost"));
+    EXPECT_EQ (rootDocuments.exists(), existedBefore);
+
+    ::setenv ("HOME", home.toRawUTF8(), 1);
+    EXPECT_EQ (PresetManager::getPresetsFolder(), TemporaryHome::presetsFolder());
 }
 
 TEST_F (PresetFiles, SavingWritesTheDocumentedBytes)

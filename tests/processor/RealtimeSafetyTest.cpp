@@ -33,29 +33,46 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAfterPrepare)
     if (! AllocationCounter::available())
         GTEST_SKIP() << "a sanitizer owns malloc in this build";
 
-    VarnProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
+    using Set = juce::AudioChannelSet;
+    const std::pair<Set, Set> layouts[] = {
+        { Set::stereo(), Set::stereo() },
+        { Set::mono(), Set::mono() },
+        { Set::mono(), Set::stereo() },
+        { Set::stereo(), Set::mono() },
+    };
 
     const auto signal = audio::harmonicTone (180.0, 48000.0, 48000);
-    juce::AudioBuffer<float> buffer (2, 1024);
     juce::MidiBuffer midi;
-    size_t position = 0;
 
-    for (const auto& scene : scenes)
+    for (const auto& [in, out] : layouts)
     {
-        for (const auto& s : scene)
-            setPlain (processor, s.id, s.plain);
+        VarnProcessor processor;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.prepareToPlay (48000.0, 512);
 
-        // Long enough for voice B to warm up and for every voice to run full frames.
-        for (int block = 0; block < 12; ++block)
+        const auto what = in.getDescription() + " in, " + out.getDescription() + " out";
+        juce::AudioBuffer<float> buffer (juce::jmax (in.size(), out.size()), 1024);
+        size_t position = 0;
+
+        for (const auto& scene : scenes)
         {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, signal.data() + position, 1024);
-            position = (position + 1024) % (signal.size() - 1024);
+            for (const auto& s : scene)
+                setPlain (processor, s.id, s.plain);
 
-            AllocationCounter counter;
-            processor.processBlock (buffer, midi);
-            ASSERT_EQ (counter.count(), 0) << "scene " << (&scene - scenes.data()) << " block " << block;
+            // Long enough for voice B to warm up and for every voice to run full frames.
+            for (int block = 0; block < 12; ++block)
+            {
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    buffer.copyFrom (ch, 0, signal.data() + position, 1024);
+                position = (position + 1024) % (signal.size() - 1024);
+
+                AllocationCounter counter;
+                processor.processBlock (buffer, midi);
+                ASSERT_EQ (counter.count(), 0) << what << ", scene " << (&scene - scenes.data()) << " block " << block;
+            }
         }
     }
 }

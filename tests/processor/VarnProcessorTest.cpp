@@ -70,23 +70,41 @@ TEST (VarnProcessor, ReportsTheLatencyOnlyWhenItChanges)
     processor.removeListener (&listener);
 }
 
-TEST (VarnProcessor, AcceptsOnlyMatchingMonoOrStereoLayouts)
+TEST (VarnProcessor, AcceptsMonoOrStereoOnEachSideAndNothingElse)
 {
     VarnProcessor processor;
     using Set = juce::AudioChannelSet;
 
-    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
-    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::create5point1())));
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::quadraphonic(), Set::quadraphonic())));
-    // Without buses JUCE refuses before asking; the rule itself refuses the empty set too.
-    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::disabled(), Set::disabled())));
-    juce::AudioProcessor::BusesLayout empty;
-    empty.inputBuses.add (Set::disabled());
-    empty.outputBuses.add (Set::disabled());
-    EXPECT_FALSE (processor.isBusesLayoutSupported (empty));
+    const struct
+    {
+        Set in, out;
+        bool accepted;
+    } rows[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), true },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::createLCR(), Set::stereo(), false },
+        { Set::stereo(), Set::createLCR(), false },
+        { Set::mono(), Set::quadraphonic(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::disabled(), Set::disabled(), false },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto what = row.in.getDescription() + " in, " + row.out.getDescription() + " out";
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layoutOf (row.in, row.out)), row.accepted) << what;
+
+        // The rule itself, with the buses present but disabled, as a host may ask.
+        juce::AudioProcessor::BusesLayout withBuses;
+        withBuses.inputBuses.add (row.in);
+        withBuses.outputBuses.add (row.out);
+        EXPECT_EQ (processor.isBusesLayoutSupported (withBuses), row.accepted) << what;
+    }
 }
 
 TEST (VarnProcessor, RunsTheEngineInPiecesOfAtMost512Samples)
