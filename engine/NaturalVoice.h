@@ -106,6 +106,16 @@ public:
 
 private:
     void analyse (float x) noexcept;
+
+    // The steps of one tracker run.
+    double loadTrackerFrame() noexcept; // returns the frame's rms
+    void computeNormalisedDifference() noexcept;
+    int findFirstDip (double threshold) const noexcept;
+    int preferDipNearHeldPeriod (int global, double threshold) const noexcept;
+    double interpolateLag (int lag) const noexcept;
+    void acceptEstimate (double estimate) noexcept;
+    void recordFailedRun() noexcept;
+
     void grainStep (double formantRatio) noexcept;
     void purgeMarks (double last) noexcept;
 };
