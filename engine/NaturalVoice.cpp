@@ -27,43 +27,6 @@ double square (float v) noexcept
     return d * d;
 }
 
-/** out[i] = the sum over j = 0 .. length - 1 of (a[j] - b[j + i])^2 for i = from .. count - 1 in
-    blocks of Block lags; returns where it stopped. The difference is formed in T, squared and summed
-    in double, in ascending j as a plain loop would, but the block's sums stay in registers. */
-template <int Block, typename T>
-int squaredDifferenceBlocks (const T* a, const T* b, int length, int from, int count, double* out) noexcept
-{
-    int i = from;
-
-    for (; i + Block <= count; i += Block)
-    {
-        double sums[Block] = {};
-
-        for (int j = 0; j < length; ++j)
-        {
-            const T aj = a[j];
-            const T* bj = b + j + i;
-
-            for (int k = 0; k < Block; ++k)
-            {
-                const auto delta = (double) (T) (aj - bj[k]);
-                sums[k] += delta * delta;
-            }
-        }
-
-        std::copy (sums, sums + Block, out + i);
-    }
-
-    return i;
-}
-
-template <typename T>
-void squaredDifferences (const T* a, const T* b, int length, int count, double* out) noexcept
-{
-    int i = squaredDifferenceBlocks<8> (a, b, length, 0, count, out);
-    i = squaredDifferenceBlocks<4> (a, b, length, i, count, out);
-    squaredDifferenceBlocks<1> (a, b, length, i, count, out);
-}
 } // namespace
 
 int nearestScaleNote (double note, uint16_t mask) noexcept
@@ -121,7 +84,7 @@ void NaturalVoice::prepare (double newSampleRate)
     trackerHop = std::max (1, (int) std::lround (0.0025 * decimatedRate));
 
     frame.assign ((size_t) (lagWindow + maxLag + 4), 0.0);
-    refineSpan.assign ((size_t) maxPeriod + (size_t) std::ceil (1.05 * maxPeriod) + 1, 0.0f);
+    refineSpan.assign ((size_t) maxPeriod + (size_t) std::ceil (1.05 * maxPeriod) + 8, 0.0f);
     difference.assign ((size_t) (maxLag + 2), 0.0);
     normalisedDifference.assign ((size_t) (maxLag + 2), 0.0);
 
@@ -130,6 +93,7 @@ void NaturalVoice::prepare (double newSampleRate)
     const double closestMarks = 0.45 * minPeriod;
     marks.reserve (marksKeptBehind + 4 + (size_t) std::ceil (0.5 * ringSize / closestMarks));
 
+    kernels = SquaredDifferenceKernels::fastest();
     reset();
 }
 
@@ -271,7 +235,7 @@ void NaturalVoice::computeNormalisedDifference() noexcept
     double* d = difference.data();
     double* nd = normalisedDifference.data();
 
-    squaredDifferences (x, x + 1, lagWindow, maxLag, d + 1);
+    kernels.doubles (x, x + 1, lagWindow, maxLag, d + 1);
 
     nd[0] = 1.0;
     double running = 0.0;
@@ -402,15 +366,19 @@ double NaturalVoice::refinePeriod (double estimate) noexcept
     constexpr int maxCount = 64;
     const int count = std::min (hi - lo + 1, maxCount);
 
-    // The compared samples, unwrapped.
+    // The compared samples, unwrapped. The kernels run lags in groups of eight: the lags past count
+    // read a few samples beyond the newest, still inside the ring, and their sums are never used.
+    const int lanes = (count + 7) / 8 * 8;
     float* span = refineSpan.data();
-    const int spanLength = n + lo + count - 1;
+    const int spanLength = n + lo + lanes - 1;
 
-    for (int j = 0; j < spanLength; ++j)
-        span[j] = highPassRing[(size_t) ((start + j) & ringMask)];
+    const auto first = (size_t) (start & ringMask);
+    const auto beforeWrap = std::min ((size_t) spanLength, (size_t) ringSize - first);
+    std::copy_n (highPassRing.data() + first, beforeWrap, span);
+    std::copy_n (highPassRing.data(), (size_t) spanLength - beforeWrap, span + beforeWrap);
 
     double e[maxCount];
-    squaredDifferences (span, span + lo, n, count, e);
+    kernels.floats (span, span + lo, n, lanes, e);
 
     int k = 0;
     for (int i = 1; i < count; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/SquaredDifferences.h"
 #include "engine/VoiceParams.h"
 
 #include <cstdint>
@@ -87,6 +88,9 @@ public:
     // Scratch of one tracker run; every entry read is written first.
     std::vector<double> frame, difference, normalisedDifference;
     std::vector<float> refineSpan; // the high-passed samples one refinement compares
+
+    // The difference sums of both searches; prepare picks the fastest the CPU runs.
+    SquaredDifferenceKernels kernels = SquaredDifferenceKernels::baseline();
 
     // Tracker state. A log of 0 means "none": an accepted period is always above one sample.
     bool voiced = false;

@@ -756,9 +756,11 @@ TEST (NaturalVoiceReference, RendersAreBitIdenticalToTheRecordedOnes)
     constexpr int chunks[] = { 512, 1, 37, 480, 129, 2048 };
 
     for (const auto& row : rows)
+    for (const auto& kernels : { SquaredDifferenceKernels::fastest(), SquaredDifferenceKernels::baseline() })
     {
         const auto input = referenceInput (row.rate);
         auto voice = preparedVoice (row.rate);
+        voice->kernels = kernels;
         voice->params.semitones = row.semitones;
         voice->params.inverseFormantRatio = std::pow (2.0, -row.formantSemitones / 12.0);
         voice->params.scaleMask = row.scaleMask;
@@ -783,9 +785,65 @@ TEST (NaturalVoiceReference, RendersAreBitIdenticalToTheRecordedOnes)
             hashInto (hash, y);
 
         const auto what = testing::Message() << row.rate << " Hz, " << row.semitones << " st, formant "
-                                             << row.formantSemitones << ", mask " << row.scaleMask;
+                                             << row.formantSemitones << ", mask " << row.scaleMask
+                                             << (kernels.doubles == SquaredDifferenceKernels::baseline().doubles
+                                                     ? ", baseline kernels"
+                                                     : ", fastest kernels");
         ASSERT_TRUE (wasVoiced) << what;
         ASSERT_GT (audio::rms (output), 0.05) << what;
         EXPECT_EQ (hash, row.expected) << what << std::hex << ", hash 0x" << hash;
     }
+}
+
+TEST (NaturalVoiceReference, EveryDifferenceKernelGivesThePlainLoopsBits)
+{
+    // Values of every size, tiny and huge, so that each rounding step shows; every block size and
+    // tail of the kernels, for both element types.
+    uint32_t seed = 99u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const double unit = (double) (int32_t) seed / 2147483648.0;
+        return unit * std::pow (10.0, (double) (seed >> 28) - 6.0);
+    };
+
+    std::vector<double> a (400), b (400);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = next(), b[i] = next();
+    b[17] = 1.0e-310; // subnormal
+    a[3] = 1.0e200;
+
+    std::vector<float> af (a.begin(), a.end()), bf (b.begin(), b.end());
+    bf[5] = 1.0e-42f;
+
+    const auto reference = SquaredDifferenceKernels::reference();
+    std::vector<double> expected (64), actual (65);
+
+    for (const auto& kernels : { SquaredDifferenceKernels::baseline(), SquaredDifferenceKernels::fastest() })
+    {
+        for (const int length : { 1, 2, 7, 144, 300 })
+        {
+            for (int count = 1; count <= 64; ++count)
+            {
+                reference.doubles (a.data(), b.data(), length, count, expected.data());
+                std::fill (actual.begin(), actual.end(), -1.0);
+                kernels.doubles (a.data(), b.data(), length, count, actual.data());
+                ASSERT_EQ (std::memcmp (expected.data(), actual.data(), sizeof (double) * (size_t) count), 0)
+                    << "doubles, length " << length << ", count " << count;
+                ASSERT_EQ (actual[(size_t) count], -1.0) << "doubles wrote past count " << count;
+
+                reference.floats (af.data(), bf.data(), length, count, expected.data());
+                std::fill (actual.begin(), actual.end(), -1.0);
+                kernels.floats (af.data(), bf.data(), length, count, actual.data());
+                ASSERT_EQ (std::memcmp (expected.data(), actual.data(), sizeof (double) * (size_t) count), 0)
+                    << "floats, length " << length << ", count " << count;
+                ASSERT_EQ (actual[(size_t) count], -1.0) << "floats wrote past count " << count;
+            }
+        }
+    }
+
+    // The float kernels difference in float: a difference that float cannot hold becomes infinite.
+    const float big[] = { 3.0e38f, 0.0f }, small[] = { -3.0e38f, 0.0f };
+    double sum = 0.0;
+    SquaredDifferenceKernels::fastest().floats (big, small, 1, 1, &sum);
+    EXPECT_TRUE (std::isinf (sum));
 }
