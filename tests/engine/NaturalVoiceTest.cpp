@@ -847,3 +847,53 @@ TEST (NaturalVoiceReference, EveryDifferenceKernelGivesThePlainLoopsBits)
     SquaredDifferenceKernels::fastest().floats (big, small, 1, 1, &sum);
     EXPECT_TRUE (std::isinf (sum));
 }
+
+TEST (NaturalVoiceBadInput, HardSignalsStayFiniteAndBoundedAtEveryRateAndBlockSize)
+{
+    // The voice alone, before any guard of the engine: a grain is a Catmull-Rom read (at most 1.25
+    // times the input's peak) weighted by a window, divided by the weights where they pass 1.
+    for (const double rate : { 8000.0, 11025.0, 12345.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0,
+                               88200.0, 96000.0, 176400.0, 191999.0, 192000.0 })
+    {
+        const int segment = (int) (0.4 * rate);
+        std::vector<float> input ((size_t) segment, 0.0f);
+        input.resize ((size_t) (2 * segment), 0.7f);
+        for (int i = 0; i < segment; ++i)
+            input.push_back ((i / (int) (rate / 220.0)) % 2 == 0 ? 1.0f : -1.0f);
+        const auto noise = audio::whiteNoise (segment, 1.0f, (uint32_t) rate);
+        input.insert (input.end(), noise.begin(), noise.end());
+        const auto tone = audio::harmonicTone (150.0, rate, segment, 12, 0.9f);
+        input.insert (input.end(), tone.begin(), tone.end());
+
+        struct Setting
+        {
+            double semitones, formantSemitones;
+            uint16_t scaleMask;
+        };
+
+        for (const auto& setting : { Setting { 5.0, -4.0, 0 }, Setting { -12.0, 12.0, 1 }, Setting { 24.0, -12.0, 0 } })
+        {
+            auto voice = preparedVoice (rate);
+            voice->params.semitones = setting.semitones;
+            voice->params.inverseFormantRatio = std::pow (2.0, -setting.formantSemitones / 12.0);
+            voice->params.scaleMask = setting.scaleMask;
+
+            // Every block size from 1 to 512 in turn.
+            std::vector<float> output (input.size());
+            size_t start = 0;
+            for (int size = 1; start < input.size(); size = size % 512 + 1)
+            {
+                const auto count = std::min ((size_t) size, input.size() - start);
+                voice->process (input.data() + start, output.data() + start, (int) count);
+                start += count;
+            }
+
+            const auto what = testing::Message() << rate << " Hz, " << setting.semitones << " st";
+            for (size_t k = 0; k < output.size(); ++k)
+                ASSERT_TRUE (std::isfinite (output[k]) && std::abs (output[k]) <= 1.25f * 1.001f) << what << ", sample " << k;
+
+            const auto voicedTail = tail (output, output.size() - (size_t) segment / 2);
+            EXPECT_GT (audio::rms (voicedTail), 0.1) << what;
+        }
+    }
+}
