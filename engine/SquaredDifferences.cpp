@@ -231,10 +231,14 @@ SquaredDifferenceKernels SquaredDifferenceKernels::baseline() noexcept
 SquaredDifferenceKernels SquaredDifferenceKernels::fastest() noexcept
 {
 #if VARN_SQUARED_DIFFERENCES_X86
-    // Checks the operating system's support for the wide registers as well as the CPU's.
-    __builtin_cpu_init();
+    // Checked once, so that voices preparing on two threads at once never race on the CPU model;
+    // the check covers the operating system's support for the wide registers as well as the CPU's.
+    static const bool hasAvx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
 
-    if (__builtin_cpu_supports ("avx"))
+    if (hasAvx)
         return { doublesAvx, floatsAvx };
 #endif
 
