@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -12,18 +13,23 @@ constexpr double sampleRate = 48000.0;
 constexpr int chunk = 512;
 constexpr int secondsOfAudio = 2;
 
-// One voice-like second of stereo audio, looped.
-std::vector<float> makeInput()
+// One voice-like second of audio, followed by its first chunk again so that a chunk starting
+// anywhere in the second reads on without wrapping. Made once per program run, never timed.
+const std::vector<float>& voiceInput()
 {
-    std::vector<float> x ((size_t) sampleRate);
-    for (size_t i = 0; i < x.size(); ++i)
-    {
-        double v = 0.0;
-        for (int h = 1; h <= 10; ++h)
-            v += std::sin (2.0 * 3.14159265358979 * 180.0 * h * (double) i / sampleRate) / h;
-        x[i] = (float) (0.3 * v);
-    }
-    return x;
+    static const std::vector<float> input = [] {
+        std::vector<float> x ((size_t) sampleRate + chunk);
+        for (size_t i = 0; i < (size_t) sampleRate; ++i)
+        {
+            double v = 0.0;
+            for (int h = 1; h <= 10; ++h)
+                v += std::sin (2.0 * 3.14159265358979 * 180.0 * h * (double) i / sampleRate) / h;
+            x[i] = (float) (0.3 * v);
+        }
+        std::copy_n (x.begin(), chunk, x.begin() + (std::ptrdiff_t) sampleRate);
+        return x;
+    }();
+    return input;
 }
 
 /** Processes `secondsOfAudio` of 48 kHz stereo per iteration; reports the real-time factor
@@ -39,7 +45,7 @@ void runEngine (benchmark::State& state, int engineType, int mode, float width)
     engine->settings.pitchSemitones = 5.0f;
     engine->settings.dry = 0.2f;
 
-    const auto input = makeInput();
+    const auto& input = voiceInput();
     std::vector<float> left (chunk), right (chunk);
     const int chunksPerIteration = (int) (secondsOfAudio * sampleRate) / chunk;
     size_t position = 0;
@@ -48,9 +54,9 @@ void runEngine (benchmark::State& state, int engineType, int mode, float width)
     {
         for (int c = 0; c < chunksPerIteration; ++c)
         {
-            for (int k = 0; k < chunk; ++k)
-                left[(size_t) k] = right[(size_t) k] = input[(position + (size_t) k) % input.size()];
-            position = (position + chunk) % input.size();
+            std::copy_n (input.begin() + (std::ptrdiff_t) position, chunk, left.begin());
+            std::copy_n (input.begin() + (std::ptrdiff_t) position, chunk, right.begin());
+            position = (position + chunk) % (size_t) sampleRate;
 
             float* ch[2] = { left.data(), right.data() };
             engine->process (ch, 2, chunk, *display);

@@ -1,20 +1,15 @@
 #include "engine/NaturalVoice.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double silenceRms = 0.0018;
 constexpr size_t marksKeptBehind = 256;
-
-template <typename T>
-T clampTo (T value, T low, T high)
-{
-    return std::min (std::max (value, low), high);
-}
 
 int pitchClass (int note) noexcept
 {
@@ -32,43 +27,6 @@ double square (float v) noexcept
     return d * d;
 }
 
-/** out[i] = the sum over j = 0 .. length - 1 of (a[j] - b[j + i])^2 for i = from .. count - 1 in
-    blocks of Block lags; returns where it stopped. The difference is formed in T, squared and summed
-    in double, in ascending j as a plain loop would, but the block's sums stay in registers. */
-template <int Block, typename T>
-int squaredDifferenceBlocks (const T* a, const T* b, int length, int from, int count, double* out) noexcept
-{
-    int i = from;
-
-    for (; i + Block <= count; i += Block)
-    {
-        double sums[Block] = {};
-
-        for (int j = 0; j < length; ++j)
-        {
-            const T aj = a[j];
-            const T* bj = b + j + i;
-
-            for (int k = 0; k < Block; ++k)
-            {
-                const auto delta = (double) (T) (aj - bj[k]);
-                sums[k] += delta * delta;
-            }
-        }
-
-        std::copy (sums, sums + Block, out + i);
-    }
-
-    return i;
-}
-
-template <typename T>
-void squaredDifferences (const T* a, const T* b, int length, int count, double* out) noexcept
-{
-    int i = squaredDifferenceBlocks<8> (a, b, length, 0, count, out);
-    i = squaredDifferenceBlocks<4> (a, b, length, i, count, out);
-    squaredDifferenceBlocks<1> (a, b, length, i, count, out);
-}
 } // namespace
 
 int nearestScaleNote (double note, uint16_t mask) noexcept
@@ -126,7 +84,7 @@ void NaturalVoice::prepare (double newSampleRate)
     trackerHop = std::max (1, (int) std::lround (0.0025 * decimatedRate));
 
     frame.assign ((size_t) (lagWindow + maxLag + 4), 0.0);
-    refineSpan.assign ((size_t) maxPeriod + (size_t) std::ceil (1.05 * maxPeriod) + 1, 0.0f);
+    refineSpan.assign ((size_t) maxPeriod + (size_t) std::ceil (1.05 * maxPeriod) + 8, 0.0f);
     difference.assign ((size_t) (maxLag + 2), 0.0);
     normalisedDifference.assign ((size_t) (maxLag + 2), 0.0);
 
@@ -135,6 +93,7 @@ void NaturalVoice::prepare (double newSampleRate)
     const double closestMarks = 0.45 * minPeriod;
     marks.reserve (marksKeptBehind + 4 + (size_t) std::ceil (0.5 * ringSize / closestMarks));
 
+    kernels = SquaredDifferenceKernels::fastest();
     reset();
 }
 
@@ -172,8 +131,8 @@ void NaturalVoice::process (const float* input, float* output, int count) noexce
     if (count <= 0)
         return;
 
-    const double formantRatio = 1.0 / clampTo (params.inverseFormantRatio, 0.5, 2.0);
-    const auto wet = (float) clampTo (params.wetMix, 0.0, 1.0);
+    const double formantRatio = 1.0 / juce::jlimit (0.5, 2.0, params.inverseFormantRatio);
+    const auto wet = (float) juce::jlimit (0.0, 1.0, params.wetMix);
 
     for (int i = 0; i < count; ++i)
     {
@@ -228,12 +187,36 @@ void NaturalVoice::analyse (float x) noexcept
 
 void NaturalVoice::trackPitch() noexcept
 {
-    const int n = lagWindow + maxLag;
-
-    if (decimatedCount < n)
+    if (decimatedCount < lagWindow + maxLag)
         return;
 
-    const double threshold = clampTo (params.trackerThreshold, 0.0, 1.0);
+    const double threshold = juce::jlimit (0.0, 1.0, params.trackerThreshold);
+    const double rms = loadTrackerFrame();
+    computeNormalisedDifference();
+
+    const int global = findFirstDip (threshold);
+    const int lag = voiced ? preferDipNearHeldPeriod (global, threshold) : global;
+
+    if (lag > 0 && rms > silenceRms)
+    {
+        const double estimate = refinePeriod (decimation * interpolateLag (lag));
+
+        // Written so that a non-finite estimate fails too.
+        if (estimate >= 0.9 * minPeriod && estimate <= 1.02 * maxPeriod)
+        {
+            acceptEstimate (estimate);
+            snapToScale();
+            return;
+        }
+    }
+
+    recordFailedRun();
+    snapToScale();
+}
+
+double NaturalVoice::loadTrackerFrame() noexcept
+{
+    const int n = lagWindow + maxLag;
     double energy = 0.0;
 
     for (int j = 0; j < n; ++j)
@@ -243,12 +226,16 @@ void NaturalVoice::trackPitch() noexcept
         energy += v * v;
     }
 
-    const double rms = std::sqrt (energy / n);
+    return std::sqrt (energy / n);
+}
+
+void NaturalVoice::computeNormalisedDifference() noexcept
+{
     const double* x = frame.data();
     double* d = difference.data();
     double* nd = normalisedDifference.data();
 
-    squaredDifferences (x, x + 1, lagWindow, maxLag, d + 1);
+    kernels.doubles (x, x + 1, lagWindow, maxLag, d + 1);
 
     nd[0] = 1.0;
     double running = 0.0;
@@ -258,8 +245,11 @@ void NaturalVoice::trackPitch() noexcept
         running += d[tau];
         nd[tau] = running > 0.0 ? tau * d[tau] / running : 1.0;
     }
+}
 
-    int global = -1;
+int NaturalVoice::findFirstDip (double threshold) const noexcept
+{
+    const double* nd = normalisedDifference.data();
 
     for (int tau = minLag; tau < maxLag; ++tau)
     {
@@ -267,103 +257,96 @@ void NaturalVoice::trackPitch() noexcept
         {
             while (tau + 1 < maxLag && nd[tau] > nd[tau + 1])
                 ++tau;
-            global = tau;
-            break;
+            return tau;
         }
     }
 
-    int lag = global;
+    return -1;
+}
 
-    if (voiced)
+int NaturalVoice::preferDipNearHeldPeriod (int global, double threshold) const noexcept
+{
+    // Near the period already held, a clear dip wins over an octave jump of the global search.
+    const double* nd = normalisedDifference.data();
+    const double previousLag = period / decimation;
+    const int lo = std::max (minLag, (int) std::floor (0.8 * previousLag));
+    const int hi = std::min (maxLag - 2, (int) std::ceil (1.25 * previousLag));
+    int local = -1;
+
+    for (int tau = lo; tau <= hi; ++tau)
+        if (local < 0 || nd[tau] < nd[local])
+            local = tau;
+
+    if (local > 0 && nd[local] < 0.2 * threshold + 0.3)
     {
-        // Near the period already held, a clear dip wins over an octave jump of the global search.
-        const double previousLag = period / decimation;
-        const int lo = std::max (minLag, (int) std::floor (0.8 * previousLag));
-        const int hi = std::min (maxLag - 2, (int) std::ceil (1.25 * previousLag));
-        int local = -1;
+        bool useLocal = global < 0;
 
-        for (int tau = lo; tau <= hi; ++tau)
-            if (local < 0 || nd[tau] < nd[local])
-                local = tau;
-
-        if (local > 0 && nd[local] < 0.2 * threshold + 0.3)
+        if (! useLocal && ! (lo - 1 <= global && global <= hi + 1))
         {
-            bool useLocal = global < 0;
-
-            if (! useLocal && ! (lo - 1 <= global && global <= hi + 1))
-            {
-                const double q = global / previousLag;
-                const bool multiple = std::abs (q - 2.0) < 0.12 || std::abs (q - 3.0) < 0.18 || std::abs (q - 0.5) < 0.04;
-                useLocal = multiple && nd[local] < 1.6 * nd[global] + 0.05;
-            }
-
-            if (useLocal)
-                lag = local;
+            const double q = global / previousLag;
+            const bool multiple = std::abs (q - 2.0) < 0.12 || std::abs (q - 3.0) < 0.18 || std::abs (q - 0.5) < 0.04;
+            useLocal = multiple && nd[local] < 1.6 * nd[global] + 0.05;
         }
+
+        if (useLocal)
+            return local;
     }
 
-    bool found = false;
-    double estimate = 0.0;
+    return global;
+}
 
-    if (lag > 0 && rms > silenceRms)
+double NaturalVoice::interpolateLag (int lag) const noexcept
+{
+    const double* nd = normalisedDifference.data();
+    const double y0 = nd[lag - 1], y1 = nd[lag], y2 = nd[lag + 1];
+    const double den = y0 - 2.0 * y1 + y2;
+    return std::abs (den) > 1.0e-12 ? lag + juce::jlimit (-1.0, 1.0, 0.5 * (y0 - y2) / den) : (double) lag;
+}
+
+void NaturalVoice::acceptEstimate (double estimate) noexcept
+{
+    const double logPeriod = std::log (estimate);
+    double value = logPeriod;
+
+    if (! voiced)
     {
-        const double y0 = nd[lag - 1], y1 = nd[lag], y2 = nd[lag + 1];
-        const double den = y0 - 2.0 * y1 + y2;
-        const double lagf = std::abs (den) > 1.0e-12 ? lag + clampTo (0.5 * (y0 - y2) / den, -1.0, 1.0) : (double) lag;
-        estimate = refinePeriod (decimation * lagf);
-
-        // Written so that a non-finite estimate fails too.
-        found = estimate >= 0.9 * minPeriod && estimate <= 1.02 * maxPeriod;
-    }
-
-    if (found)
-    {
-        const double logPeriod = std::log (estimate);
-        double value = logPeriod;
-        bool becomesVoiced = true;
-
-        if (! voiced)
+        // An onset needs two estimates in a row within about a semitone.
+        if (pendingLog == 0.0 || std::abs (logPeriod - pendingLog) > 0.06)
         {
-            // An onset needs two estimates in a row within about a semitone.
-            if (pendingLog == 0.0 || std::abs (logPeriod - pendingLog) > 0.06)
-            {
-                pendingLog = logPeriod;
-                recentLog1 = recentLog2 = 0.0;
-                becomesVoiced = false;
-            }
-        }
-        else if (recentLog1 != 0.0 && recentLog2 != 0.0 && std::abs (logPeriod - recentLog1) >= 0.03)
-        {
-            value = medianOf (recentLog1, recentLog2, logPeriod);
-        }
-
-        if (becomesVoiced)
-        {
-            recentLog2 = recentLog1;
-            recentLog1 = logPeriod;
-            pendingLog = 0.0;
-            period = std::exp (value);
-            voiced = true;
-            missCount = 0;
-        }
-    }
-    else if (voiced)
-    {
-        ++missCount;
-        pendingLog = 0.0;
-
-        if (missCount > 4)
-        {
-            voiced = false;
+            pendingLog = logPeriod;
             recentLog1 = recentLog2 = 0.0;
+            return;
         }
     }
-    else
+    else if (recentLog1 != 0.0 && recentLog2 != 0.0 && std::abs (logPeriod - recentLog1) >= 0.03)
+    {
+        value = medianOf (recentLog1, recentLog2, logPeriod);
+    }
+
+    recentLog2 = recentLog1;
+    recentLog1 = logPeriod;
+    pendingLog = 0.0;
+    period = std::exp (value);
+    voiced = true;
+    missCount = 0;
+}
+
+void NaturalVoice::recordFailedRun() noexcept
+{
+    if (! voiced)
     {
         recentLog1 = recentLog2 = 0.0;
+        return;
     }
 
-    snapToScale();
+    ++missCount;
+    pendingLog = 0.0;
+
+    if (missCount > 4)
+    {
+        voiced = false;
+        recentLog1 = recentLog2 = 0.0;
+    }
 }
 
 double NaturalVoice::refinePeriod (double estimate) noexcept
@@ -383,15 +366,19 @@ double NaturalVoice::refinePeriod (double estimate) noexcept
     constexpr int maxCount = 64;
     const int count = std::min (hi - lo + 1, maxCount);
 
-    // The compared samples, unwrapped.
+    // The compared samples, unwrapped. The kernels run lags in groups of eight: the lags past count
+    // read a few samples beyond the newest, still inside the ring, and their sums are never used.
+    const int lanes = (count + 7) / 8 * 8;
     float* span = refineSpan.data();
-    const int spanLength = n + lo + count - 1;
+    const int spanLength = n + lo + lanes - 1;
 
-    for (int j = 0; j < spanLength; ++j)
-        span[j] = highPassRing[(size_t) ((start + j) & ringMask)];
+    const auto first = (size_t) (start & ringMask);
+    const auto beforeWrap = std::min ((size_t) spanLength, (size_t) ringSize - first);
+    std::copy_n (highPassRing.data() + first, beforeWrap, span);
+    std::copy_n (highPassRing.data(), (size_t) spanLength - beforeWrap, span + beforeWrap);
 
     double e[maxCount];
-    squaredDifferences (span, span + lo, n, count, e);
+    kernels.floats (span, span + lo, n, lanes, e);
 
     int k = 0;
     for (int i = 1; i < count; ++i)
@@ -404,7 +391,7 @@ double NaturalVoice::refinePeriod (double estimate) noexcept
     const double den = e[k - 1] - 2.0 * e[k] + e[k + 1];
 
     if (std::abs (den) > 1.0e-12)
-        return lo + k + clampTo (0.5 * (e[k - 1] - e[k + 1]) / den, -1.0, 1.0);
+        return lo + k + juce::jlimit (-1.0, 1.0, 0.5 * (e[k - 1] - e[k + 1]) / den);
 
     return lo + k;
 }
@@ -536,7 +523,7 @@ void NaturalVoice::grainStep (double formantRatio) noexcept
 
         // The Hann window's cosine by rotation, one step of pi / halfWidth per sample; over a grain
         // it drifts by far less than the float rounding of the weight.
-        const double step = pi / halfWidth;
+        const double step = juce::MathConstants<double>::pi / halfWidth;
         const double stepCos = std::cos (step), stepSin = std::sin (step);
         const double startAngle = step * ((double) firstK - synthesisTime);
         double c = std::cos (startAngle), s = std::sin (startAngle);
@@ -595,5 +582,5 @@ void NaturalVoice::snapToScale() noexcept
         correction = target >= 0 ? target - note : 0.0;
     }
 
-    pitchRatio = std::pow (2.0, clampTo (params.semitones + correction, -24.0, 24.0) / 12.0);
+    pitchRatio = std::pow (2.0, juce::jlimit (-24.0, 24.0, params.semitones + correction) / 12.0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Biquad.h"
+#include "engine/SquaredDifferences.h"
 #include "engine/VoiceParams.h"
 
 #include <cstdint>
@@ -88,6 +89,9 @@ public:
     std::vector<double> frame, difference, normalisedDifference;
     std::vector<float> refineSpan; // the high-passed samples one refinement compares
 
+    // The difference sums of both searches; prepare picks the fastest the CPU runs.
+    SquaredDifferenceKernels kernels = SquaredDifferenceKernels::baseline();
+
     // Tracker state. A log of 0 means "none": an accepted period is always above one sample.
     bool voiced = false;
     int32_t missCount = 0;
@@ -106,6 +110,16 @@ public:
 
 private:
     void analyse (float x) noexcept;
+
+    // The steps of one tracker run.
+    double loadTrackerFrame() noexcept; // returns the frame's rms
+    void computeNormalisedDifference() noexcept;
+    int findFirstDip (double threshold) const noexcept;
+    int preferDipNearHeldPeriod (int global, double threshold) const noexcept;
+    double interpolateLag (int lag) const noexcept;
+    void acceptEstimate (double estimate) noexcept;
+    void recordFailedRun() noexcept;
+
     void grainStep (double formantRatio) noexcept;
     void purgeMarks (double last) noexcept;
 };

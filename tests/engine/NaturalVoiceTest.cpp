@@ -9,6 +9,7 @@
 #include <cmath>
 #include <algorithm>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -667,6 +668,232 @@ TEST (NaturalEngine, HardSignalsRunAtEveryRate)
                                  && std::abs (r[k]) <= 4.0f)
                         << rate << " " << (&signal - signals.data()) << " " << k;
             }
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+/** About 2.6 s of voice-like input: a gliding, vibrato-laden vowel, silence, loud noise, a low
+    breathy vowel, a whisper and a fade. Noise from an integer generator, so the data depend on
+    nothing but std::sin. */
+std::vector<float> referenceInput (double rate)
+{
+    std::vector<float> x ((size_t) (2.6 * rate));
+    uint32_t seed = 12345u;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (double) (int32_t) seed / 2147483648.0;
+    };
+
+    double phase = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        double f = 0.0, voice = 0.0, breath = 0.0;
+
+        if (t < 1.0)
+            f = 150.0 * std::pow (260.0 / 150.0, t) * (1.0 + 0.02 * std::sin (2.0 * 3.141592653589793 * 5.5 * t)), voice = 0.45;
+        else if (t < 1.3)
+            voice = 0.0;
+        else if (t < 1.6)
+            breath = 0.8;
+        else if (t < 2.2)
+            f = 98.0, voice = 0.35, breath = 0.05;
+        else if (t < 2.4)
+            breath = 0.01;
+        else
+            f = 420.0, voice = 0.3 * (2.6 - t) / 0.2;
+
+        double v = 0.0;
+        if (f > 0.0)
+        {
+            phase += f / rate;
+            phase -= std::floor (phase);
+            for (int h = 1; h <= 8 && f * h < 0.45 * rate; ++h)
+                v += std::sin (2.0 * 3.141592653589793 * h * phase) / h;
+        }
+
+        x[i] = (float) (voice * v + breath * noise());
+    }
+
+    return x;
+}
+
+/** FNV-1a over the bytes of a value. */
+template <typename T>
+void hashInto (uint64_t& hash, const T& value)
+{
+    unsigned char bytes[sizeof (T)];
+    std::memcpy (bytes, &value, sizeof (T));
+    for (const auto b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+}
+} // namespace
+
+// Golden hashes of the voice's output and tracker state, recorded before its arithmetic was
+// vectorised: any changed bit fails. Depends on glibc's libm (sin, cos, log, exp, pow).
+TEST (NaturalVoiceReference, RendersAreBitIdenticalToTheRecordedOnes)
+{
+    struct Row
+    {
+        double rate, semitones, formantSemitones;
+        uint16_t scaleMask;
+        uint64_t expected;
+    };
+
+    const Row rows[] = {
+        { 44100.0, 7.0, 0.0, 0, 0x9297689ecee4b0a7ull },   { 44100.0, -5.0, 3.0, 0, 0x0c0cf47c9a0731a5ull },
+        { 44100.0, 2.0, 0.0, 1, 0xcde8b84004426320ull },   { 48000.0, 7.0, 0.0, 0, 0x616f908da5ccab43ull },
+        { 48000.0, -5.0, 3.0, 0, 0x338c7bc546c4cfd0ull },  { 48000.0, 2.0, 0.0, 1, 0xe506088d2669dbe6ull },
+        { 48000.0, -12.0, -6.0, 0, 0xac85ea1a78943720ull }, { 48000.0, 12.0, 12.0, 0, 0xf3e2739460eff48eull },
+        { 96000.0, 7.0, 0.0, 0, 0xb61e1bade46da01eull },   { 96000.0, -5.0, 3.0, 0, 0xf6b23f9f63b3de37ull },
+        { 96000.0, 2.0, 0.0, 1, 0x876c6311f62ced1bull },
+    };
+
+    // Odd chunk sizes too: the tracker and the grains run across chunk boundaries.
+    constexpr int chunks[] = { 512, 1, 37, 480, 129, 2048 };
+
+    for (const auto& row : rows)
+    for (const auto& kernels : { SquaredDifferenceKernels::fastest(), SquaredDifferenceKernels::baseline() })
+    {
+        const auto input = referenceInput (row.rate);
+        auto voice = preparedVoice (row.rate);
+        voice->kernels = kernels;
+        voice->params.semitones = row.semitones;
+        voice->params.inverseFormantRatio = std::pow (2.0, -row.formantSemitones / 12.0);
+        voice->params.scaleMask = row.scaleMask;
+
+        std::vector<float> output (input.size());
+        uint64_t hash = 14695981039346656037ull;
+        bool wasVoiced = false;
+        size_t start = 0;
+
+        for (int c = 0; start < input.size(); ++c)
+        {
+            const auto count = std::min ((size_t) chunks[c % std::size (chunks)], input.size() - start);
+            voice->process (input.data() + start, output.data() + start, (int) count);
+            start += count;
+            hashInto (hash, voice->period);
+            hashInto (hash, voice->pitchRatio);
+            hashInto (hash, voice->voiced);
+            wasVoiced = wasVoiced || voice->voiced;
+        }
+
+        for (const float y : output)
+            hashInto (hash, y);
+
+        const auto what = testing::Message() << row.rate << " Hz, " << row.semitones << " st, formant "
+                                             << row.formantSemitones << ", mask " << row.scaleMask
+                                             << (kernels.doubles == SquaredDifferenceKernels::baseline().doubles
+                                                     ? ", baseline kernels"
+                                                     : ", fastest kernels");
+        ASSERT_TRUE (wasVoiced) << what;
+        ASSERT_GT (audio::rms (output), 0.05) << what;
+        EXPECT_EQ (hash, row.expected) << what << std::hex << ", hash 0x" << hash;
+    }
+}
+
+TEST (NaturalVoiceReference, EveryDifferenceKernelGivesThePlainLoopsBits)
+{
+    // Values of every size, tiny and huge, so that each rounding step shows; every block size and
+    // tail of the kernels, for both element types.
+    uint32_t seed = 99u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const double unit = (double) (int32_t) seed / 2147483648.0;
+        return unit * std::pow (10.0, (double) (seed >> 28) - 6.0);
+    };
+
+    std::vector<double> a (400), b (400);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = next(), b[i] = next();
+    b[17] = 1.0e-310; // subnormal
+    a[3] = 1.0e200;
+
+    std::vector<float> af (a.begin(), a.end()), bf (b.begin(), b.end());
+    bf[5] = 1.0e-42f;
+
+    const auto reference = SquaredDifferenceKernels::reference();
+    std::vector<double> expected (64), actual (65);
+
+    for (const auto& kernels : { SquaredDifferenceKernels::baseline(), SquaredDifferenceKernels::fastest() })
+    {
+        for (const int length : { 1, 2, 7, 144, 300 })
+        {
+            for (int count = 1; count <= 64; ++count)
+            {
+                reference.doubles (a.data(), b.data(), length, count, expected.data());
+                std::fill (actual.begin(), actual.end(), -1.0);
+                kernels.doubles (a.data(), b.data(), length, count, actual.data());
+                ASSERT_EQ (std::memcmp (expected.data(), actual.data(), sizeof (double) * (size_t) count), 0)
+                    << "doubles, length " << length << ", count " << count;
+                ASSERT_EQ (actual[(size_t) count], -1.0) << "doubles wrote past count " << count;
+
+                reference.floats (af.data(), bf.data(), length, count, expected.data());
+                std::fill (actual.begin(), actual.end(), -1.0);
+                kernels.floats (af.data(), bf.data(), length, count, actual.data());
+                ASSERT_EQ (std::memcmp (expected.data(), actual.data(), sizeof (double) * (size_t) count), 0)
+                    << "floats, length " << length << ", count " << count;
+                ASSERT_EQ (actual[(size_t) count], -1.0) << "floats wrote past count " << count;
+            }
+        }
+    }
+
+    // The float kernels difference in float: a difference that float cannot hold becomes infinite.
+    const float big[] = { 3.0e38f, 0.0f }, small[] = { -3.0e38f, 0.0f };
+    double sum = 0.0;
+    SquaredDifferenceKernels::fastest().floats (big, small, 1, 1, &sum);
+    EXPECT_TRUE (std::isinf (sum));
+}
+
+TEST (NaturalVoiceBadInput, HardSignalsStayFiniteAndBoundedAtEveryRateAndBlockSize)
+{
+    // The voice alone, before any guard of the engine: a grain is a Catmull-Rom read (at most 1.25
+    // times the input's peak) weighted by a window, divided by the weights where they pass 1.
+    for (const double rate : { 8000.0, 11025.0, 12345.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0,
+                               88200.0, 96000.0, 176400.0, 191999.0, 192000.0 })
+    {
+        const int segment = (int) (0.4 * rate);
+        std::vector<float> input ((size_t) segment, 0.0f);
+        input.resize ((size_t) (2 * segment), 0.7f);
+        for (int i = 0; i < segment; ++i)
+            input.push_back ((i / (int) (rate / 220.0)) % 2 == 0 ? 1.0f : -1.0f);
+        const auto noise = audio::whiteNoise (segment, 1.0f, (uint32_t) rate);
+        input.insert (input.end(), noise.begin(), noise.end());
+        const auto tone = audio::harmonicTone (150.0, rate, segment, 12, 0.9f);
+        input.insert (input.end(), tone.begin(), tone.end());
+
+        struct Setting
+        {
+            double semitones, formantSemitones;
+            uint16_t scaleMask;
+        };
+
+        for (const auto& setting : { Setting { 5.0, -4.0, 0 }, Setting { -12.0, 12.0, 1 }, Setting { 24.0, -12.0, 0 } })
+        {
+            auto voice = preparedVoice (rate);
+            voice->params.semitones = setting.semitones;
+            voice->params.inverseFormantRatio = std::pow (2.0, -setting.formantSemitones / 12.0);
+            voice->params.scaleMask = setting.scaleMask;
+
+            // Every block size from 1 to 512 in turn.
+            std::vector<float> output (input.size());
+            size_t start = 0;
+            for (int size = 1; start < input.size(); size = size % 512 + 1)
+            {
+                const auto count = std::min ((size_t) size, input.size() - start);
+                voice->process (input.data() + start, output.data() + start, (int) count);
+                start += count;
+            }
+
+            const auto what = testing::Message() << rate << " Hz, " << setting.semitones << " st";
+            for (size_t k = 0; k < output.size(); ++k)
+                ASSERT_TRUE (std::isfinite (output[k]) && std::abs (output[k]) <= 1.25f * 1.001f) << what << ", sample " << k;
+
+            const auto voicedTail = tail (output, output.size() - (size_t) segment / 2);
+            EXPECT_GT (audio::rms (voicedTail), 0.1) << what;
         }
     }
 }
