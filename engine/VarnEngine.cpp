@@ -13,12 +13,6 @@ int32_t smallestPowerOfTwoAbove (int64_t value)
     return (int32_t) p;
 }
 
-template <typename T>
-T clampTo (T value, T low, T high)
-{
-    return std::min (std::max (value, low), high);
-}
-
 constexpr int32_t maxVoiceBRunSamples = 1048576;
 constexpr float voiceLimit = 8.0f;
 constexpr float outputLimit = 4.0f;
@@ -76,12 +70,12 @@ VoiceParams VarnEngine::makeVoiceParams (double semitones) const noexcept
     auto ratio = std::pow (2.0, (double) settings.formantSemitones / 12.0);
 
     if (settings.linkFormant)
-        ratio *= std::pow (2.0, clampTo (semitones, -24.0, 24.0) / 12.0);
+        ratio *= std::pow (2.0, juce::jlimit (-24.0, 24.0, semitones) / 12.0);
 
     VoiceParams p;
     p.retuneMs = 0.0;
     p.holdWeight = 0.0;
-    p.inverseFormantRatio = 1.0 / clampTo (ratio, 0.5, 2.0);
+    p.inverseFormantRatio = 1.0 / juce::jlimit (0.5, 2.0, ratio);
     p.semitones = semitones;
     p.trackerThreshold = 0.5;
     p.wetMix = 1.0;
@@ -178,16 +172,16 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
 
     if (smooth)
     {
-        const double pA = std::pow (2.0, clampTo (glideA, -24.0, 24.0) / 12.0);
-        const double pB = std::pow (2.0, clampTo (glideB, -24.0, 24.0) / 12.0);
+        const double pA = std::pow (2.0, juce::jlimit (-24.0, 24.0, glideA) / 12.0);
+        const double pB = std::pow (2.0, juce::jlimit (-24.0, 24.0, glideB) / 12.0);
         const double formant = std::pow (2.0, (double) settings.formantSemitones / 12.0);
         const double fA = settings.linkFormant ? formant * pA : formant;
         const double fB = settings.linkFormant ? formant * pB : formant;
 
-        smoothA.pitchTarget = clampTo (pA, 0.25, 4.0);
-        smoothA.formantTarget = clampTo (fA, 0.5, 2.0);
-        smoothB.pitchTarget = clampTo (pB, 0.25, 4.0);
-        smoothB.formantTarget = clampTo (fB, 0.5, 2.0);
+        smoothA.pitchTarget = juce::jlimit (0.25, 4.0, pA);
+        smoothA.formantTarget = juce::jlimit (0.5, 2.0, fA);
+        smoothB.pitchTarget = juce::jlimit (0.25, 4.0, pB);
+        smoothB.formantTarget = juce::jlimit (0.5, 2.0, fB);
 
         for (int k = 0; k < n; ++k)
             a[k] = smoothA.processSample (monoInput[(size_t) k]);
@@ -244,7 +238,7 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     {
         lastLowCutHz = settings.lowCutHz;
         *lowCutCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
-            sampleRate, clampTo (settings.lowCutHz, 20.0f, 600.0f), 0.7071f);
+            sampleRate, juce::jlimit (20.0f, 600.0f, settings.lowCutHz), 0.7071f);
     }
 
     const bool lowCutRuns = settings.lowCutHz > 21.0f;
@@ -362,8 +356,8 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
             }
         }
 
-        outL = clampTo (outL, -outputLimit, outputLimit);
-        outR = clampTo (outR, -outputLimit, outputLimit);
+        outL = juce::jlimit (-outputLimit, outputLimit, outL);
+        outR = juce::jlimit (-outputLimit, outputLimit, outR);
 
         if (ch1 != nullptr)
         {
