@@ -13,6 +13,17 @@ int32_t smallestPowerOfTwoAbove (int64_t value)
     return (int32_t) p;
 }
 
+// Frequency ratios of shifts in semitones; a pitch shift counts for two octaves either way at most.
+double formantRatio (float formantSemitones) noexcept
+{
+    return std::pow (2.0, (double) formantSemitones / 12.0);
+}
+
+double pitchRatio (double semitones) noexcept
+{
+    return std::pow (2.0, juce::jlimit (-24.0, 24.0, semitones) / 12.0);
+}
+
 constexpr int32_t maxVoiceBRunSamples = 1048576;
 constexpr float voiceLimit = 8.0f;
 constexpr float outputLimit = 4.0f;
@@ -67,10 +78,10 @@ void VarnEngine::prepare (double newSampleRate, int /*numChannels*/, int maxBloc
 
 VoiceParams VarnEngine::makeVoiceParams (double semitones) const noexcept
 {
-    auto ratio = std::pow (2.0, (double) settings.formantSemitones / 12.0);
+    auto ratio = formantRatio (settings.formantSemitones);
 
     if (settings.linkFormant)
-        ratio *= std::pow (2.0, juce::jlimit (-24.0, 24.0, semitones) / 12.0);
+        ratio *= pitchRatio (semitones);
 
     VoiceParams p;
     p.retuneMs = 0.0;
@@ -114,7 +125,7 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     const double width = (double) settings.width;
     double targetA, targetB;
 
-    if (settings.mode == 2)
+    if (settings.mode == VoiceMode::octaver)
     {
         targetA = t - 12.0;
         targetB = t + 12.0;
@@ -154,7 +165,7 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     }
 
     // Engine choice: Robot always runs the natural voices.
-    const bool smooth = settings.engineType == 1 && ! settings.robot;
+    const bool smooth = settings.engineType == EngineType::smooth && ! settings.robot;
 
     if (smooth != smoothActive)
     {
@@ -166,15 +177,15 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         smoothActive = smooth;
     }
 
-    const bool runB = settings.mode == 2 || settings.width > 0.001f;
+    const bool runB = settings.mode == VoiceMode::octaver || settings.width > 0.001f;
     float* a = bufferA.data();
     float* b = bufferB.data();
 
     if (smooth)
     {
-        const double pA = std::pow (2.0, juce::jlimit (-24.0, 24.0, glideA) / 12.0);
-        const double pB = std::pow (2.0, juce::jlimit (-24.0, 24.0, glideB) / 12.0);
-        const double formant = std::pow (2.0, (double) settings.formantSemitones / 12.0);
+        const double pA = pitchRatio (glideA);
+        const double pB = pitchRatio (glideB);
+        const double formant = formantRatio (settings.formantSemitones);
         const double fA = settings.linkFormant ? formant * pA : formant;
         const double fB = settings.linkFormant ? formant * pB : formant;
 
@@ -241,7 +252,7 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
             sampleRate, juce::jlimit (20.0f, 600.0f, settings.lowCutHz), 0.7071f);
     }
 
-    const bool lowCutRuns = settings.lowCutHz > 21.0f;
+    const bool lowCutRuns = settings.lowCutHz > lowCutOffHz;
 
     if (lowCutRuns)
     {
@@ -297,7 +308,7 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
 
     float* dryL = dryDelay.getWritePointer (0);
     float* dryR = dryDelay.getWritePointer (1);
-    const bool octaver = settings.mode == 2;
+    const bool octaver = settings.mode == VoiceMode::octaver;
     const float spread = 0.45f * settings.width;
     uint32_t count = display.writeCount.load (std::memory_order_relaxed);
     float chunkOutputPeak = 0.0f;
