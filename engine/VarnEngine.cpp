@@ -70,6 +70,7 @@ void VarnEngine::prepare (double newSampleRate, int /*numChannels*/, int maxBloc
 
     glideA = glideB = 0.0;
     firstChunk = true;
+    nonFiniteChunkCount = 0;
 
     outputGain.reset (sampleRate, 0.03);
     dryGain.reset (sampleRate, 0.03);
@@ -321,7 +322,12 @@ bool VarnEngine::rejectRunawayChunk (const float* samples, int n, bool smooth, b
     if (! chunkIsBad (samples, n))
         return false;
 
-    if (lowCutRuns && ! allFinite (samples, n))
+    const bool finite = allFinite (samples, n);
+
+    if (! finite)
+        ++nonFiniteChunkCount;
+
+    if (lowCutRuns && ! finite)
         lowCut.reset();
 
     if (smooth)

@@ -66,6 +66,10 @@ public:
 
     VoiceParams makeVoiceParams (double semitones) const noexcept;
 
+    /** Chunks of voice output that held an infinite or NaN sample since the last prepare, each
+        side counted; the guard threw them away. A read-only diagnostic. */
+    uint32_t nonFiniteVoiceChunks() const noexcept { return nonFiniteChunkCount; }
+
     NaturalVoice voiceA, voiceB;
     SmoothVoice smoothA, smoothB;
 
@@ -117,6 +121,7 @@ private:
     int32_t dryDelaySize = 0;
     int32_t dryDelayWrite = 0;
     int32_t voiceBRunSamples = 0;
+    uint32_t nonFiniteChunkCount = 0;
 
     std::vector<float> monoInput, bufferA, bufferB;
     juce::AudioBuffer<float> dryDelay;

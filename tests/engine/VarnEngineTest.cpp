@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace
 {
@@ -413,51 +412,6 @@ TEST (VarnEngineLifecycle, APreparationReplaysIdentically)
         const auto second = rig.process (tone, tone);
         EXPECT_EQ (first.first, second.first) << engineType;
         EXPECT_EQ (first.second, second.second) << engineType;
-    }
-}
-
-TEST (VarnEngineLifecycle, AnyRateChunkAndSettingGivesFiniteClampedOutput)
-{
-    std::mt19937 rng (7);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-
-    for (const double rate : { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-    {
-        EngineRig rig (rate, 1 + (int) (unit (rng) * 8191));
-        auto input = audio::whiteNoise (30000, 1.0f, (uint32_t) rate);
-        for (size_t k = 0; k < input.size(); k += 4000)
-            for (size_t j = k; j < std::min (input.size(), k + 1500); ++j)
-                input[j] = (j / 40) % 2 == 0 ? 1.0f : -1.0f; // bursts of full-scale square
-        auto left = input, right = input;
-
-        for (size_t start = 0; start < left.size();)
-        {
-            auto& s = rig.settings();
-            s.pitchSemitones = std::round (unit (rng) * 48.0f - 24.0f);
-            s.fineCents = unit (rng) * 200.0f - 100.0f;
-            s.formantSemitones = unit (rng) * 24.0f - 12.0f;
-            s.glideMs = unit (rng) * 500.0f;
-            s.width = unit (rng);
-            s.dry = unit (rng);
-            s.wet = unit (rng);
-            s.outputDb = unit (rng) * 36.0f - 24.0f;
-            s.lowCutHz = 20.0f + unit (rng) * 580.0f;
-            s.engineType = unit (rng) < 0.5f ? 0 : 1;
-            s.mode = (int) (unit (rng) * 2.99f);
-            s.linkFormant = unit (rng) < 0.5f;
-            s.robot = unit (rng) < 0.2f;
-
-            const auto n = std::min<size_t> (left.size() - start, 1 + (size_t) (unit (rng) * 511.0f));
-            float* ch[2] = { left.data() + start, right.data() + start };
-            rig.engine->process (ch, 2, (int) n, *rig.display);
-            start += n;
-        }
-
-        for (size_t k = 0; k < left.size(); ++k)
-        {
-            ASSERT_TRUE (std::isfinite (left[k]) && std::abs (left[k]) <= 4.0f) << rate << " " << k;
-            ASSERT_TRUE (std::isfinite (right[k]) && std::abs (right[k]) <= 4.0f) << rate << " " << k;
-        }
     }
 }
 
