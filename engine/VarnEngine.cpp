@@ -208,6 +208,11 @@ void VarnEngine::restartVoices (bool smooth) noexcept
     voiceB.reset();
     smoothA.reset();
     smoothB.reset();
+
+    // The natural voices' delay rings would otherwise replay what NATURAL played last, however
+    // long ago.
+    std::fill (voiceDelayA.begin(), voiceDelayA.end(), 0.0f);
+    std::fill (voiceDelayB.begin(), voiceDelayB.end(), 0.0f);
     voiceBRunSamples = 0;
     smoothActive = smooth;
 }

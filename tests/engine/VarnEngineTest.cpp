@@ -553,6 +553,57 @@ TEST (VarnEngineModes, AnEngineChangeStartsTheChosenVoicesFromSilence)
     EXPECT_GT (audio::rms (l3.data() + 3072, 2048), 0.01);
 }
 
+TEST (VarnEngineModes, ReturningToNaturalPlaysNothingOfWhatItPlayedBefore)
+{
+    // NATURAL plays a tone, SMOOTH runs on silence for a second, NATURAL comes back on silence:
+    // the natural voices' delay rings must not replay the tone's last samples. Robot switches the
+    // path as well while SMOOTH is selected.
+    struct Row
+    {
+        const char* what;
+        int engineOnNatural, engineOnSmooth;
+        bool robotOnNatural, robotOnSmooth;
+    };
+
+    // As the processor runs the engine; otherwise the low cut's state would linger in denormals.
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        for (const auto& row : { Row { "engine", EngineType::natural, EngineType::smooth, false, false },
+                                 Row { "robot", EngineType::smooth, EngineType::smooth, true, false } })
+        {
+            EngineRig rig (rate);
+            auto& s = rig.settings();
+            const auto choose = [&] (bool natural) {
+                s.engineType = natural ? row.engineOnNatural : row.engineOnSmooth;
+                s.robot = natural ? row.robotOnNatural : row.robotOnSmooth;
+            };
+
+            choose (true);
+            auto tone = audio::harmonicTone (220.0, rate, (int) rate);
+            auto toneR = tone;
+            rig.run (tone, toneR);
+            ASSERT_GT (audio::rms (tone.data() + (int) rate / 2, (int) rate / 2), 0.1) << row.what;
+
+            choose (false);
+            std::vector<float> quiet ((size_t) rate, 0.0f), quietR = quiet;
+            rig.run (quiet, quietR);
+
+            choose (true);
+            std::vector<float> back ((size_t) rate / 2, 0.0f), backR = back;
+            rig.run (back, backR);
+
+            // The index of the first sample that is not silent, the length when there is none.
+            const auto firstSound = [] (const std::vector<float>& v) {
+                return std::find_if (v.begin(), v.end(), [] (float x) { return x != 0.0f; }) - v.begin();
+            };
+            EXPECT_EQ (firstSound (back), (std::ptrdiff_t) back.size()) << row.what << " " << rate;
+            EXPECT_EQ (firstSound (backR), (std::ptrdiff_t) backR.size()) << row.what << " " << rate;
+        }
+    }
+}
+
 TEST (VarnEngineGains, OutputGainRampsFor30MillisecondsToItsDecibelValue)
 {
     EngineRig rig;
