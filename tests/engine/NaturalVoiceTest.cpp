@@ -579,7 +579,7 @@ TEST (NaturalEngine, RobotSingsAMonotoneOnTheNearestC)
     {
         EngineRig rig;
         rig.settings().robot = true;
-        rig.settings().engineType = 1; // Robot runs the natural voices whatever the engine
+        rig.settings().engineType = EngineType::smooth; // Robot runs the natural voices whatever the engine
         rig.settings().pitchSemitones = 2.0f;
         rig.settings().lowCutHz = 20.0f;
         const auto tone = audio::harmonicTone (fundamental, 48000.0, 36000);

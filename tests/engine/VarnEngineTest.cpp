@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr int natural = 0;
-constexpr int smooth = 1;
+constexpr int natural = EngineType::natural;
+constexpr int smooth = EngineType::smooth;
 
 // Settings under which both voices reproduce their input: no shift, no low cut, wet only.
 void identitySettings (EngineSettings& s, int engineType)
@@ -73,19 +73,6 @@ TEST (VarnEngineDryPath, IsTheInputDelayedExactlyByTheLatency)
     }
 }
 
-TEST (VarnEngineDryPath, MonoWritesTheMeanOfBothSides)
-{
-    EngineRig rig;
-    dryOnlySettings (rig.settings());
-
-    auto input = audio::whiteNoise (8000, 0.5f, 3);
-    auto mono = input;
-    rig.runMono (mono);
-
-    for (int k = 2048 + 1441; k < 8000; ++k)
-        ASSERT_EQ (mono[(size_t) k], input[(size_t) (k - 2048)]) << k;
-}
-
 TEST (VarnEngineWetPath, IsAlignedWithTheDryPathAtNoShift)
 {
     struct Row
@@ -117,7 +104,7 @@ TEST (VarnEngineModes, HarmonyProcessesExactlyLikeShift)
     {
         std::vector<float> outputs[2];
 
-        for (const int mode : { 0, 1 })
+        for (const int mode : { VoiceMode::shift, VoiceMode::harmony })
         {
             EngineRig rig;
             auto& s = rig.settings();
@@ -143,7 +130,7 @@ TEST (VarnEngineModes, OctaverWarmUpCarriesVoiceAOnBothSides)
         EngineRig octaver, shift;
         identitySettings (octaver.settings(), engineType);
         identitySettings (shift.settings(), engineType);
-        octaver.settings().mode = 2;
+        octaver.settings().mode = VoiceMode::octaver;
         shift.settings().pitchSemitones = -12.0f;
 
         const auto [octL, octR] = octaver.process (tone, tone);
@@ -188,7 +175,7 @@ TEST (VarnEngineGlide, TargetsFollowModeAndWidthAndGlideOncePerChunk)
     EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, 7.5 + 0.12 * (double) 0.5f);
     EXPECT_DOUBLE_EQ (rig.engine->voiceB.params.semitones, 7.5 - 0.12 * (double) 0.5f);
 
-    s.mode = 2;
+    s.mode = VoiceMode::octaver;
     s.width = 0.0f;
     const double before = rig.engine->voiceA.params.semitones;
     rig.run (l, r);
@@ -203,7 +190,7 @@ TEST (VarnEngineGlide, TargetsFollowModeAndWidthAndGlideOncePerChunk)
 
     // A new preparation jumps again.
     s.glideMs = 40.0f;
-    s.mode = 0;
+    s.mode = VoiceMode::shift;
     rig.engine->prepare (48000.0, 2, 512);
     rig.run (l, r);
     EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, 7.5);
@@ -378,7 +365,7 @@ TEST (VarnEngineDisplay, RingsHoldAlignedInputAndOutputAndPeaksDecayPerCall)
 TEST (VarnEngineLifecycle, SilenceGivesSilenceInEveryEngineAndMode)
 {
     for (const int engineType : { natural, smooth })
-        for (const int mode : { 0, 1, 2 })
+        for (const int mode : { VoiceMode::shift, VoiceMode::harmony, VoiceMode::octaver })
         {
             EngineRig rig;
             auto& s = rig.settings();
@@ -449,7 +436,7 @@ TEST (VarnEngineModes, OctaverAfterWarmUpCarriesVoiceBAnOctaveUp)
         EngineRig octaver, down, up;
         for (auto* rig : { &octaver, &down, &up })
             identitySettings (rig->settings(), engineType);
-        octaver.settings().mode = 2;
+        octaver.settings().mode = VoiceMode::octaver;
         down.settings().pitchSemitones = -12.0f;
         up.settings().pitchSemitones = 12.0f;
 
@@ -503,14 +490,15 @@ TEST (VarnEngineModes, WidthDetunesTheSidesOnceVoiceBHasWarmedUp)
 
 TEST (VarnEngineModes, MonoOutputIsTheMeanOfTheTwoSides)
 {
-    // In OCTAVER with width the sides differ; a mono call writes their mean.
+    // In OCTAVER with width the sides differ; a mono call reads its one channel as both dry sides
+    // and writes the mean of the two output sides.
     const auto tone = audio::harmonicTone (200.0, 48000.0, 16000);
 
     for (const int engineType : { natural, smooth })
     {
         const auto setUp = [engineType] (EngineRig& rig) {
             identitySettings (rig.settings(), engineType);
-            rig.settings().mode = 2;
+            rig.settings().mode = VoiceMode::octaver;
             rig.settings().width = 0.8f;
             rig.settings().dry = 0.3f;
         };
