@@ -1,5 +1,7 @@
 #include "engine/Biquad.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace
@@ -12,7 +14,7 @@ struct SharedTerms
 
 SharedTerms sharedTerms (double sampleRate, double frequency, double q) noexcept
 {
-    const double w = 2.0 * 3.14159265358979323846 * frequency / sampleRate;
+    const double w = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
     const double c = std::cos (w);
     const double alpha = std::sin (w) / (2.0 * q);
     const double a0 = 1.0 + alpha;

@@ -13,10 +13,15 @@ int32_t smallestPowerOfTwoAbove (int64_t value)
     return (int32_t) p;
 }
 
-template <typename T>
-T clampTo (T value, T low, T high)
+// Frequency ratios of shifts in semitones; a pitch shift counts for two octaves either way at most.
+double formantRatio (float formantSemitones) noexcept
 {
-    return std::min (std::max (value, low), high);
+    return std::pow (2.0, (double) formantSemitones / 12.0);
+}
+
+double pitchRatio (double semitones) noexcept
+{
+    return std::pow (2.0, juce::jlimit (-24.0, 24.0, semitones) / 12.0);
 }
 
 constexpr int32_t maxVoiceBRunSamples = 1048576;
@@ -65,6 +70,7 @@ void VarnEngine::prepare (double newSampleRate, int /*numChannels*/, int maxBloc
 
     glideA = glideB = 0.0;
     firstChunk = true;
+    nonFiniteChunkCount = 0;
 
     outputGain.reset (sampleRate, 0.03);
     dryGain.reset (sampleRate, 0.03);
@@ -73,15 +79,15 @@ void VarnEngine::prepare (double newSampleRate, int /*numChannels*/, int maxBloc
 
 VoiceParams VarnEngine::makeVoiceParams (double semitones) const noexcept
 {
-    auto ratio = std::pow (2.0, (double) settings.formantSemitones / 12.0);
+    auto ratio = formantRatio (settings.formantSemitones);
 
     if (settings.linkFormant)
-        ratio *= std::pow (2.0, clampTo (semitones, -24.0, 24.0) / 12.0);
+        ratio *= pitchRatio (semitones);
 
     VoiceParams p;
     p.retuneMs = 0.0;
     p.holdWeight = 0.0;
-    p.inverseFormantRatio = 1.0 / clampTo (ratio, 0.5, 2.0);
+    p.inverseFormantRatio = 1.0 / juce::jlimit (0.5, 2.0, ratio);
     p.semitones = semitones;
     p.trackerThreshold = 0.5;
     p.wetMix = 1.0;
@@ -115,12 +121,47 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     float* ch0 = channels[0];
     float* ch1 = numChannels == 2 ? channels[1] : nullptr;
 
-    // Pitch targets and glide, once per chunk, in double.
+    glideTowardsTargets (n);
+    voiceA.params = makeVoiceParams (glideA);
+    voiceB.params = makeVoiceParams (glideB);
+
+    const float chunkInputPeak = mixMonoInput (ch0, ch1, n);
+
+    // Engine choice: Robot always runs the natural voices.
+    const bool smooth = settings.engineType == EngineType::smooth && ! settings.robot;
+
+    if (smooth != smoothActive)
+        restartVoices (smooth);
+
+    const bool runB = settings.mode == VoiceMode::octaver || settings.width > 0.001f;
+
+    if (smooth)
+    {
+        runSmoothVoices (n, runB);
+    }
+    else
+    {
+        runNaturalVoices (n, runB);
+        delayNaturalVoices (n);
+    }
+
+    const bool lowCutRuns = applyLowCut (n);
+    guardVoiceA (n, smooth, lowCutRuns);
+    guardAndWarmUpVoiceB (n, smooth, runB, lowCutRuns);
+
+    const float chunkOutputPeak = mixIntoChannels (ch0, ch1, n, display);
+    display.inputPeak.store (std::max (0.9f * display.inputPeak.load (std::memory_order_relaxed), chunkInputPeak));
+    display.outputPeak.store (std::max (0.9f * display.outputPeak.load (std::memory_order_relaxed), chunkOutputPeak));
+}
+
+void VarnEngine::glideTowardsTargets (int n) noexcept
+{
+    // Once per chunk, in double.
     const double t = (double) settings.pitchSemitones + (double) settings.fineCents / 100.0;
     const double width = (double) settings.width;
     double targetA, targetB;
 
-    if (settings.mode == 2)
+    if (settings.mode == VoiceMode::octaver)
     {
         targetA = t - 12.0;
         targetB = t + 12.0;
@@ -143,114 +184,128 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         glideA = glideA + (targetA - glideA) * (1.0 - a);
         glideB = glideB + (targetB - glideB) * (1.0 - a);
     }
+}
 
-    voiceA.params = makeVoiceParams (glideA);
-    voiceB.params = makeVoiceParams (glideB);
-
-    // Mono analysis input.
-    float chunkInputPeak = 0.0f;
+float VarnEngine::mixMonoInput (const float* ch0, const float* ch1, int n) noexcept
+{
+    float peak = 0.0f;
 
     for (int k = 0; k < n; ++k)
     {
         const float x = ch1 != nullptr ? (ch0[k] + ch1[k]) * 0.5f : ch0[k];
         monoInput[(size_t) k] = x;
 
-        if (std::abs (x) > chunkInputPeak)
-            chunkInputPeak = std::abs (x);
+        if (std::abs (x) > peak)
+            peak = std::abs (x);
     }
 
-    // Engine choice: Robot always runs the natural voices.
-    const bool smooth = settings.engineType == 1 && ! settings.robot;
+    return peak;
+}
 
-    if (smooth != smoothActive)
-    {
-        voiceA.reset();
-        voiceB.reset();
-        smoothA.reset();
-        smoothB.reset();
-        voiceBRunSamples = 0;
-        smoothActive = smooth;
-    }
+void VarnEngine::restartVoices (bool smooth) noexcept
+{
+    voiceA.reset();
+    voiceB.reset();
+    smoothA.reset();
+    smoothB.reset();
 
-    const bool runB = settings.mode == 2 || settings.width > 0.001f;
+    // The natural voices' delay rings would otherwise replay what NATURAL played last, however
+    // long ago.
+    std::fill (voiceDelayA.begin(), voiceDelayA.end(), 0.0f);
+    std::fill (voiceDelayB.begin(), voiceDelayB.end(), 0.0f);
+    voiceBRunSamples = 0;
+    smoothActive = smooth;
+}
+
+void VarnEngine::runSmoothVoices (int n, bool runB) noexcept
+{
+    const double pA = pitchRatio (glideA);
+    const double pB = pitchRatio (glideB);
+    const double formant = formantRatio (settings.formantSemitones);
+    const double fA = settings.linkFormant ? formant * pA : formant;
+    const double fB = settings.linkFormant ? formant * pB : formant;
+
+    smoothA.pitchTarget = juce::jlimit (0.25, 4.0, pA);
+    smoothA.formantTarget = juce::jlimit (0.5, 2.0, fA);
+    smoothB.pitchTarget = juce::jlimit (0.25, 4.0, pB);
+    smoothB.formantTarget = juce::jlimit (0.5, 2.0, fB);
+
     float* a = bufferA.data();
     float* b = bufferB.data();
 
-    if (smooth)
+    for (int k = 0; k < n; ++k)
+        a[k] = smoothA.processSample (monoInput[(size_t) k]);
+
+    if (runB)
     {
-        const double pA = std::pow (2.0, clampTo (glideA, -24.0, 24.0) / 12.0);
-        const double pB = std::pow (2.0, clampTo (glideB, -24.0, 24.0) / 12.0);
-        const double formant = std::pow (2.0, (double) settings.formantSemitones / 12.0);
-        const double fA = settings.linkFormant ? formant * pA : formant;
-        const double fB = settings.linkFormant ? formant * pB : formant;
-
-        smoothA.pitchTarget = clampTo (pA, 0.25, 4.0);
-        smoothA.formantTarget = clampTo (fA, 0.5, 2.0);
-        smoothB.pitchTarget = clampTo (pB, 0.25, 4.0);
-        smoothB.formantTarget = clampTo (fB, 0.5, 2.0);
-
         for (int k = 0; k < n; ++k)
-            a[k] = smoothA.processSample (monoInput[(size_t) k]);
+            b[k] = smoothB.processSample (monoInput[(size_t) k]);
 
-        if (runB)
-        {
-            for (int k = 0; k < n; ++k)
-                b[k] = smoothB.processSample (monoInput[(size_t) k]);
-
-            voiceBRunSamples = std::min (voiceBRunSamples + n, maxVoiceBRunSamples);
-        }
-        else
-        {
-            if (voiceBRunSamples > 0)
-                smoothB.reset();
-
-            voiceBRunSamples = 0;
-        }
+        voiceBRunSamples = std::min (voiceBRunSamples + n, maxVoiceBRunSamples);
     }
     else
     {
-        voiceA.process (monoInput.data(), a, n);
+        if (voiceBRunSamples > 0)
+            smoothB.reset();
 
-        if (runB)
-        {
-            voiceB.process (monoInput.data(), b, n);
-            voiceBRunSamples = std::min (voiceBRunSamples + n, maxVoiceBRunSamples);
-        }
-        else
-        {
-            if (voiceBRunSamples > 0)
-                voiceB.reset();
-
-            voiceBRunSamples = 0;
-        }
-
-        // Brings the natural voices' own latency up to the engine's; written before read, so a
-        // delay of 0 passes straight through.
-        const int32_t mask = voiceDelaySize - 1;
-
-        for (int k = 0; k < n; ++k)
-        {
-            const int32_t r = (voiceDelayWrite + voiceDelaySize - voiceDelaySamples) & mask;
-            voiceDelayA[(size_t) voiceDelayWrite] = a[k];
-            voiceDelayB[(size_t) voiceDelayWrite] = b[k];
-            a[k] = voiceDelayA[(size_t) r];
-            b[k] = voiceDelayB[(size_t) r];
-            voiceDelayWrite = (voiceDelayWrite + 1) & mask;
-        }
+        voiceBRunSamples = 0;
     }
+}
 
-    // Low cut on the wet signal only; the states survive a frequency change.
+void VarnEngine::runNaturalVoices (int n, bool runB) noexcept
+{
+    voiceA.process (monoInput.data(), bufferA.data(), n);
+
+    if (runB)
+    {
+        voiceB.process (monoInput.data(), bufferB.data(), n);
+        voiceBRunSamples = std::min (voiceBRunSamples + n, maxVoiceBRunSamples);
+    }
+    else
+    {
+        if (voiceBRunSamples > 0)
+            voiceB.reset();
+
+        voiceBRunSamples = 0;
+    }
+}
+
+void VarnEngine::delayNaturalVoices (int n) noexcept
+{
+    // Brings the natural voices' own latency up to the engine's; written before read, so a delay
+    // of 0 passes straight through.
+    const int32_t mask = voiceDelaySize - 1;
+    float* a = bufferA.data();
+    float* b = bufferB.data();
+
+    for (int k = 0; k < n; ++k)
+    {
+        const int32_t r = (voiceDelayWrite + voiceDelaySize - voiceDelaySamples) & mask;
+        voiceDelayA[(size_t) voiceDelayWrite] = a[k];
+        voiceDelayB[(size_t) voiceDelayWrite] = b[k];
+        a[k] = voiceDelayA[(size_t) r];
+        b[k] = voiceDelayB[(size_t) r];
+        voiceDelayWrite = (voiceDelayWrite + 1) & mask;
+    }
+}
+
+bool VarnEngine::applyLowCut (int n) noexcept
+{
+    // The wet signal only; the states survive a frequency change.
     if (settings.lowCutHz != lastLowCutHz)
     {
         lastLowCutHz = settings.lowCutHz;
         *lowCutCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
-            sampleRate, clampTo (settings.lowCutHz, 20.0f, 600.0f), 0.7071f);
+            sampleRate, juce::jlimit (20.0f, 600.0f, settings.lowCutHz), 0.7071f);
     }
 
-    const bool lowCutRuns = settings.lowCutHz > 21.0f;
+    const bool lowCutRuns = settings.lowCutHz > lowCutOffHz;
 
     if (lowCutRuns)
     {
+        float* a = bufferA.data();
+        float* b = bufferB.data();
+
         for (int k = 0; k < n; ++k)
         {
             a[k] = lowCutA.processSample (a[k]);
@@ -258,35 +313,52 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         }
     }
 
-    // Runaway voice output is thrown away for the whole chunk and the voice of that side starts
-    // afresh: a shifting smooth voice would otherwise keep a non-finite input in its phases for
-    // good. A non-finite sample that went through a running low cut has left its state non-finite
-    // too, which would mute that side for good, so that state is cleared as well.
-    if (chunkIsBad (a, n))
-    {
-        if (lowCutRuns && ! allFinite (a, n))
-            lowCutA.reset();
+    return lowCutRuns;
+}
 
-        if (smooth)
-            smoothA.reset();
+// Runaway voice output is thrown away for the whole chunk and the voice of that side starts
+// afresh: a shifting smooth voice would otherwise keep a non-finite input in its phases for good.
+// A non-finite sample that went through a running low cut has left its state non-finite too,
+// which would mute that side for good, so that state is cleared as well.
+bool VarnEngine::rejectRunawayChunk (const float* samples, int n, bool smooth, bool lowCutRuns,
+                                     juce::dsp::IIR::Filter<float>& lowCut, SmoothVoice& smoothVoice,
+                                     NaturalVoice& naturalVoice) noexcept
+{
+    if (! chunkIsBad (samples, n))
+        return false;
 
-        voiceA.reset();
+    const bool finite = allFinite (samples, n);
+
+    if (! finite)
+        ++nonFiniteChunkCount;
+
+    if (lowCutRuns && ! finite)
+        lowCut.reset();
+
+    if (smooth)
+        smoothVoice.reset();
+
+    naturalVoice.reset();
+    return true;
+}
+
+void VarnEngine::guardVoiceA (int n, bool smooth, bool lowCutRuns) noexcept
+{
+    float* a = bufferA.data();
+
+    if (rejectRunawayChunk (a, n, smooth, lowCutRuns, lowCutA, smoothA, voiceA))
         std::fill (a, a + n, 0.0f);
-    }
+}
+
+void VarnEngine::guardAndWarmUpVoiceB (int n, bool smooth, bool runB, bool lowCutRuns) noexcept
+{
+    const float* a = bufferA.data();
+    float* b = bufferB.data();
 
     if (runB)
     {
-        if (chunkIsBad (b, n))
-        {
-            if (lowCutRuns && ! allFinite (b, n))
-                lowCutB.reset();
-
-            if (smooth)
-                smoothB.reset();
-
-            voiceB.reset();
+        if (rejectRunawayChunk (b, n, smooth, lowCutRuns, lowCutB, smoothB, voiceB))
             voiceBRunSamples = 0;
-        }
 
         // Voice B warms up on a copy of voice A.
         if (voiceBRunSamples <= 3 * latencySamples)
@@ -296,14 +368,60 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     {
         std::copy (a, a + n, b);
     }
+}
 
+VarnEngine::StereoSample VarnEngine::delayDry (float* dryL, float* dryR, float xL, float xR) noexcept
+{
+    const int32_t w = dryDelayWrite;
+    int32_t r = w - latencySamples;
+    if (r < 0)
+        r += dryDelaySize;
+
+    dryL[w] = xL;
+    const float dL = dryL[r];
+    dryR[w] = xR;
+    const float dR = dryR[r];
+    dryDelayWrite = w + 1 == dryDelaySize ? 0 : w + 1;
+    return { dL, dR };
+}
+
+// A non-finite result on either side gives both sides the delayed dry signal, without gains.
+VarnEngine::StereoSample VarnEngine::mixSample (StereoSample wet, StereoSample dry, float gWet, float gDry,
+                                                float gOut) noexcept
+{
+    float outL = (wet.left * gWet + gDry * dry.left) * gOut;
+    float outR;
+
+    if (! std::isfinite (outL))
+    {
+        outL = dry.left;
+        outR = dry.right;
+    }
+    else
+    {
+        outR = (wet.right * gWet + gDry * dry.right) * gOut;
+
+        if (! std::isfinite (outR))
+        {
+            outL = dry.left;
+            outR = dry.right;
+        }
+    }
+
+    return { juce::jlimit (-outputLimit, outputLimit, outL), juce::jlimit (-outputLimit, outputLimit, outR) };
+}
+
+float VarnEngine::mixIntoChannels (float* ch0, float* ch1, int n, DisplayBuffer& display) noexcept
+{
     outputGain.setTargetValue (settings.outputDb > -100.0f ? std::pow (10.0f, 0.05f * settings.outputDb) : 0.0f);
     dryGain.setTargetValue (settings.dry);
     wetGain.setTargetValue (settings.wet);
 
+    const float* a = bufferA.data();
+    const float* b = bufferB.data();
     float* dryL = dryDelay.getWritePointer (0);
     float* dryR = dryDelay.getWritePointer (1);
-    const bool octaver = settings.mode == 2;
+    const bool octaver = settings.mode == VoiceMode::octaver;
     const float spread = 0.45f * settings.width;
     uint32_t count = display.writeCount.load (std::memory_order_relaxed);
     float chunkOutputPeak = 0.0f;
@@ -314,75 +432,41 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
         const float gDry = dryGain.getNextValue();
         const float gWet = wetGain.getNextValue();
 
-        const float xL = ch0[k];
-        const float xR = ch1 != nullptr ? ch1[k] : ch0[k];
-
-        const int32_t w = dryDelayWrite;
-        int32_t r = w - latencySamples;
-        if (r < 0)
-            r += dryDelaySize;
-
-        dryL[w] = xL;
-        const float dL = dryL[r];
-        dryR[w] = xR;
-        const float dR = dryR[r];
-        dryDelayWrite = w + 1 == dryDelaySize ? 0 : w + 1;
+        const auto dry = delayDry (dryL, dryR, ch0[k], ch1 != nullptr ? ch1[k] : ch0[k]);
 
         const float A = a[k];
         const float B = b[k];
-        float wL, wR;
+        StereoSample wet;
 
         if (octaver)
         {
-            wL = (1.0f + spread) * 0.75f * A + (1.0f - spread) * 0.5f * B;
-            wR = (1.0f - spread) * 0.75f * A + (1.0f + spread) * 0.5f * B;
+            wet.left = (1.0f + spread) * 0.75f * A + (1.0f - spread) * 0.5f * B;
+            wet.right = (1.0f - spread) * 0.75f * A + (1.0f + spread) * 0.5f * B;
         }
         else
         {
-            wL = A;
-            wR = B;
+            wet = { A, B };
         }
 
-        float outL = (wL * gWet + gDry * dL) * gOut;
-        float outR;
-
-        if (! std::isfinite (outL))
-        {
-            outL = dL;
-            outR = dR;
-        }
-        else
-        {
-            outR = (wR * gWet + gDry * dR) * gOut;
-
-            if (! std::isfinite (outR))
-            {
-                outL = dL;
-                outR = dR;
-            }
-        }
-
-        outL = clampTo (outL, -outputLimit, outputLimit);
-        outR = clampTo (outR, -outputLimit, outputLimit);
+        const auto out = mixSample (wet, dry, gWet, gDry, gOut);
 
         if (ch1 != nullptr)
         {
-            ch0[k] = outL;
-            ch1[k] = outR;
+            ch0[k] = out.left;
+            ch1[k] = out.right;
         }
         else
         {
-            ch0[k] = (outL + outR) * 0.5f;
+            ch0[k] = (out.left + out.right) * 0.5f;
         }
 
         const auto i = count & DisplayBuffer::ringMask;
-        display.input[i].store ((dL + dR) * 0.5f, std::memory_order_relaxed);
-        display.output[i].store ((outL + outR) * 0.5f, std::memory_order_relaxed);
+        display.input[i].store ((dry.left + dry.right) * 0.5f, std::memory_order_relaxed);
+        display.output[i].store ((out.left + out.right) * 0.5f, std::memory_order_relaxed);
         ++count;
-        chunkOutputPeak = std::max ({ chunkOutputPeak, std::abs (outL), std::abs (outR) });
+        chunkOutputPeak = std::max ({ chunkOutputPeak, std::abs (out.left), std::abs (out.right) });
     }
 
     display.writeCount.store (count, std::memory_order_relaxed);
-    display.inputPeak.store (std::max (0.9f * display.inputPeak.load (std::memory_order_relaxed), chunkInputPeak));
-    display.outputPeak.store (std::max (0.9f * display.outputPeak.load (std::memory_order_relaxed), chunkOutputPeak));
+    return chunkOutputPeak;
 }

@@ -66,6 +66,10 @@ public:
 
     VoiceParams makeVoiceParams (double semitones) const noexcept;
 
+    /** Chunks of voice output that held an infinite or NaN sample since the last prepare, each
+        side counted; the guard threw them away. A read-only diagnostic. */
+    uint32_t nonFiniteVoiceChunks() const noexcept { return nonFiniteChunkCount; }
+
     NaturalVoice voiceA, voiceB;
     SmoothVoice smoothA, smoothB;
 
@@ -74,6 +78,27 @@ public:
     int32_t latencySamples = 0; // dry and wet paths, reported to the host
 
 private:
+    struct StereoSample
+    {
+        float left, right;
+    };
+
+    void glideTowardsTargets (int numSamples) noexcept;
+    float mixMonoInput (const float* ch0, const float* ch1, int numSamples) noexcept; // returns the peak
+    void restartVoices (bool smooth) noexcept;
+    void runSmoothVoices (int numSamples, bool runB) noexcept;
+    void runNaturalVoices (int numSamples, bool runB) noexcept;
+    void delayNaturalVoices (int numSamples) noexcept;
+    bool applyLowCut (int numSamples) noexcept; // returns whether the filters ran
+    bool rejectRunawayChunk (const float* samples, int numSamples, bool smooth, bool lowCutRuns,
+                             juce::dsp::IIR::Filter<float>& lowCut, SmoothVoice& smoothVoice,
+                             NaturalVoice& naturalVoice) noexcept;
+    void guardVoiceA (int numSamples, bool smooth, bool lowCutRuns) noexcept;
+    void guardAndWarmUpVoiceB (int numSamples, bool smooth, bool runB, bool lowCutRuns) noexcept;
+    StereoSample delayDry (float* dryL, float* dryR, float xL, float xR) noexcept;
+    static StereoSample mixSample (StereoSample wet, StereoSample dry, float gWet, float gDry, float gOut) noexcept;
+    float mixIntoChannels (float* ch0, float* ch1, int numSamples, DisplayBuffer& display) noexcept; // returns the peak
+
     static bool chunkIsBad (const float* samples, int numSamples) noexcept;
     static bool allFinite (const float* samples, int numSamples) noexcept;
 
@@ -96,6 +121,7 @@ private:
     int32_t dryDelaySize = 0;
     int32_t dryDelayWrite = 0;
     int32_t voiceBRunSamples = 0;
+    uint32_t nonFiniteChunkCount = 0;
 
     std::vector<float> monoInput, bufferA, bufferB;
     juce::AudioBuffer<float> dryDelay;

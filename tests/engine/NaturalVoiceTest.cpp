@@ -580,7 +580,7 @@ TEST (NaturalEngine, RobotSingsAMonotoneOnTheNearestC)
     {
         EngineRig rig;
         rig.settings().robot = true;
-        rig.settings().engineType = 1; // Robot runs the natural voices whatever the engine
+        rig.settings().engineType = EngineType::smooth; // Robot runs the natural voices whatever the engine
         rig.settings().pitchSemitones = 2.0f;
         rig.settings().lowCutHz = 20.0f;
         const auto tone = audio::harmonicTone (fundamental, 48000.0, 36000);
@@ -636,38 +636,6 @@ TEST (NaturalEngine, BadInputNeverLeavesTheOutputBroken)
                                                       200.0 * semitoneRatio (3.0))),
                        5.0)
                 << row.what << " " << lowCut;
-        }
-    }
-}
-
-TEST (NaturalEngine, HardSignalsRunAtEveryRate)
-{
-    for (const double rate : { 8000.0, 11025.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0,
-                               176400.0, 192000.0 })
-    {
-        const int n = (int) rate;
-        std::vector<float> square ((size_t) n);
-        for (int i = 0; i < n; ++i)
-            square[(size_t) i] = (i / (int) (rate / 220.0)) % 2 == 0 ? 1.0f : -1.0f;
-
-        const std::vector<std::vector<float>> signals = { std::vector<float> ((size_t) n, 0.0f),
-                                                          std::vector<float> ((size_t) n, 0.7f), square,
-                                                          audio::whiteNoise (n, 1.0f, (uint32_t) rate) };
-
-        for (const auto& signal : signals)
-        {
-            for (const int mode : { 0, 2 })
-            {
-                EngineRig rig (rate);
-                rig.settings().mode = mode;
-                rig.settings().pitchSemitones = 5.0f;
-                rig.settings().formantSemitones = -4.0f;
-                const auto [l, r] = rig.process (signal, signal);
-                for (size_t k = 0; k < l.size(); ++k)
-                    ASSERT_TRUE (std::isfinite (l[k]) && std::isfinite (r[k]) && std::abs (l[k]) <= 4.0f
-                                 && std::abs (r[k]) <= 4.0f)
-                        << rate << " " << (&signal - signals.data()) << " " << k;
-            }
         }
     }
 }

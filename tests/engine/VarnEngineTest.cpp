@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 
 namespace
 {
-constexpr int natural = 0;
-constexpr int smooth = 1;
+constexpr int natural = EngineType::natural;
+constexpr int smooth = EngineType::smooth;
 
 // Settings under which both voices reproduce their input: no shift, no low cut, wet only.
 void identitySettings (EngineSettings& s, int engineType)
@@ -74,19 +73,6 @@ TEST (VarnEngineDryPath, IsTheInputDelayedExactlyByTheLatency)
     }
 }
 
-TEST (VarnEngineDryPath, MonoWritesTheMeanOfBothSides)
-{
-    EngineRig rig;
-    dryOnlySettings (rig.settings());
-
-    auto input = audio::whiteNoise (8000, 0.5f, 3);
-    auto mono = input;
-    rig.runMono (mono);
-
-    for (int k = 2048 + 1441; k < 8000; ++k)
-        ASSERT_EQ (mono[(size_t) k], input[(size_t) (k - 2048)]) << k;
-}
-
 TEST (VarnEngineWetPath, IsAlignedWithTheDryPathAtNoShift)
 {
     struct Row
@@ -118,7 +104,7 @@ TEST (VarnEngineModes, HarmonyProcessesExactlyLikeShift)
     {
         std::vector<float> outputs[2];
 
-        for (const int mode : { 0, 1 })
+        for (const int mode : { VoiceMode::shift, VoiceMode::harmony })
         {
             EngineRig rig;
             auto& s = rig.settings();
@@ -144,7 +130,7 @@ TEST (VarnEngineModes, OctaverWarmUpCarriesVoiceAOnBothSides)
         EngineRig octaver, shift;
         identitySettings (octaver.settings(), engineType);
         identitySettings (shift.settings(), engineType);
-        octaver.settings().mode = 2;
+        octaver.settings().mode = VoiceMode::octaver;
         shift.settings().pitchSemitones = -12.0f;
 
         const auto [octL, octR] = octaver.process (tone, tone);
@@ -189,7 +175,7 @@ TEST (VarnEngineGlide, TargetsFollowModeAndWidthAndGlideOncePerChunk)
     EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, 7.5 + 0.12 * (double) 0.5f);
     EXPECT_DOUBLE_EQ (rig.engine->voiceB.params.semitones, 7.5 - 0.12 * (double) 0.5f);
 
-    s.mode = 2;
+    s.mode = VoiceMode::octaver;
     s.width = 0.0f;
     const double before = rig.engine->voiceA.params.semitones;
     rig.run (l, r);
@@ -204,7 +190,7 @@ TEST (VarnEngineGlide, TargetsFollowModeAndWidthAndGlideOncePerChunk)
 
     // A new preparation jumps again.
     s.glideMs = 40.0f;
-    s.mode = 0;
+    s.mode = VoiceMode::shift;
     rig.engine->prepare (48000.0, 2, 512);
     rig.run (l, r);
     EXPECT_DOUBLE_EQ (rig.engine->voiceA.params.semitones, 7.5);
@@ -379,7 +365,7 @@ TEST (VarnEngineDisplay, RingsHoldAlignedInputAndOutputAndPeaksDecayPerCall)
 TEST (VarnEngineLifecycle, SilenceGivesSilenceInEveryEngineAndMode)
 {
     for (const int engineType : { natural, smooth })
-        for (const int mode : { 0, 1, 2 })
+        for (const int mode : { VoiceMode::shift, VoiceMode::harmony, VoiceMode::octaver })
         {
             EngineRig rig;
             auto& s = rig.settings();
@@ -413,51 +399,6 @@ TEST (VarnEngineLifecycle, APreparationReplaysIdentically)
         const auto second = rig.process (tone, tone);
         EXPECT_EQ (first.first, second.first) << engineType;
         EXPECT_EQ (first.second, second.second) << engineType;
-    }
-}
-
-TEST (VarnEngineLifecycle, AnyRateChunkAndSettingGivesFiniteClampedOutput)
-{
-    std::mt19937 rng (7);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-
-    for (const double rate : { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-    {
-        EngineRig rig (rate, 1 + (int) (unit (rng) * 8191));
-        auto input = audio::whiteNoise (30000, 1.0f, (uint32_t) rate);
-        for (size_t k = 0; k < input.size(); k += 4000)
-            for (size_t j = k; j < std::min (input.size(), k + 1500); ++j)
-                input[j] = (j / 40) % 2 == 0 ? 1.0f : -1.0f; // bursts of full-scale square
-        auto left = input, right = input;
-
-        for (size_t start = 0; start < left.size();)
-        {
-            auto& s = rig.settings();
-            s.pitchSemitones = std::round (unit (rng) * 48.0f - 24.0f);
-            s.fineCents = unit (rng) * 200.0f - 100.0f;
-            s.formantSemitones = unit (rng) * 24.0f - 12.0f;
-            s.glideMs = unit (rng) * 500.0f;
-            s.width = unit (rng);
-            s.dry = unit (rng);
-            s.wet = unit (rng);
-            s.outputDb = unit (rng) * 36.0f - 24.0f;
-            s.lowCutHz = 20.0f + unit (rng) * 580.0f;
-            s.engineType = unit (rng) < 0.5f ? 0 : 1;
-            s.mode = (int) (unit (rng) * 2.99f);
-            s.linkFormant = unit (rng) < 0.5f;
-            s.robot = unit (rng) < 0.2f;
-
-            const auto n = std::min<size_t> (left.size() - start, 1 + (size_t) (unit (rng) * 511.0f));
-            float* ch[2] = { left.data() + start, right.data() + start };
-            rig.engine->process (ch, 2, (int) n, *rig.display);
-            start += n;
-        }
-
-        for (size_t k = 0; k < left.size(); ++k)
-        {
-            ASSERT_TRUE (std::isfinite (left[k]) && std::abs (left[k]) <= 4.0f) << rate << " " << k;
-            ASSERT_TRUE (std::isfinite (right[k]) && std::abs (right[k]) <= 4.0f) << rate << " " << k;
-        }
     }
 }
 
@@ -495,7 +436,7 @@ TEST (VarnEngineModes, OctaverAfterWarmUpCarriesVoiceBAnOctaveUp)
         EngineRig octaver, down, up;
         for (auto* rig : { &octaver, &down, &up })
             identitySettings (rig->settings(), engineType);
-        octaver.settings().mode = 2;
+        octaver.settings().mode = VoiceMode::octaver;
         down.settings().pitchSemitones = -12.0f;
         up.settings().pitchSemitones = 12.0f;
 
@@ -549,14 +490,15 @@ TEST (VarnEngineModes, WidthDetunesTheSidesOnceVoiceBHasWarmedUp)
 
 TEST (VarnEngineModes, MonoOutputIsTheMeanOfTheTwoSides)
 {
-    // In OCTAVER with width the sides differ; a mono call writes their mean.
+    // In OCTAVER with width the sides differ; a mono call reads its one channel as both dry sides
+    // and writes the mean of the two output sides.
     const auto tone = audio::harmonicTone (200.0, 48000.0, 16000);
 
     for (const int engineType : { natural, smooth })
     {
         const auto setUp = [engineType] (EngineRig& rig) {
             identitySettings (rig.settings(), engineType);
-            rig.settings().mode = 2;
+            rig.settings().mode = VoiceMode::octaver;
             rig.settings().width = 0.8f;
             rig.settings().dry = 0.3f;
         };
@@ -597,6 +539,57 @@ TEST (VarnEngineModes, AnEngineChangeStartsTheChosenVoicesFromSilence)
     for (size_t k = 0; k < 256; ++k)
         ASSERT_EQ (l3[k], 0.0f) << k;
     EXPECT_GT (audio::rms (l3.data() + 3072, 2048), 0.01);
+}
+
+TEST (VarnEngineModes, ReturningToNaturalPlaysNothingOfWhatItPlayedBefore)
+{
+    // NATURAL plays a tone, SMOOTH runs on silence for a second, NATURAL comes back on silence:
+    // the natural voices' delay rings must not replay the tone's last samples. Robot switches the
+    // path as well while SMOOTH is selected.
+    struct Row
+    {
+        const char* what;
+        int engineOnNatural, engineOnSmooth;
+        bool robotOnNatural, robotOnSmooth;
+    };
+
+    // As the processor runs the engine; otherwise the low cut's state would linger in denormals.
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        for (const auto& row : { Row { "engine", EngineType::natural, EngineType::smooth, false, false },
+                                 Row { "robot", EngineType::smooth, EngineType::smooth, true, false } })
+        {
+            EngineRig rig (rate);
+            auto& s = rig.settings();
+            const auto choose = [&] (bool natural) {
+                s.engineType = natural ? row.engineOnNatural : row.engineOnSmooth;
+                s.robot = natural ? row.robotOnNatural : row.robotOnSmooth;
+            };
+
+            choose (true);
+            auto tone = audio::harmonicTone (220.0, rate, (int) rate);
+            auto toneR = tone;
+            rig.run (tone, toneR);
+            ASSERT_GT (audio::rms (tone.data() + (int) rate / 2, (int) rate / 2), 0.1) << row.what;
+
+            choose (false);
+            std::vector<float> quiet ((size_t) rate, 0.0f), quietR = quiet;
+            rig.run (quiet, quietR);
+
+            choose (true);
+            std::vector<float> back ((size_t) rate / 2, 0.0f), backR = back;
+            rig.run (back, backR);
+
+            // The index of the first sample that is not silent, the length when there is none.
+            const auto firstSound = [] (const std::vector<float>& v) {
+                return std::find_if (v.begin(), v.end(), [] (float x) { return x != 0.0f; }) - v.begin();
+            };
+            EXPECT_EQ (firstSound (back), (std::ptrdiff_t) back.size()) << row.what << " " << rate;
+            EXPECT_EQ (firstSound (backR), (std::ptrdiff_t) backR.size()) << row.what << " " << rate;
+        }
+    }
 }
 
 TEST (VarnEngineGains, OutputGainRampsFor30MillisecondsToItsDecibelValue)

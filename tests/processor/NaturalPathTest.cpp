@@ -1,3 +1,4 @@
+#include "processor/ParameterIds.h"
 #include "processor/ProcessorFixture.h"
 
 #include "common/AudioMeasure.h"
@@ -18,7 +19,7 @@ struct NaturalRig
     NaturalRig (double rate, int hostBlock = 1024) : block (hostBlock)
     {
         processor.prepareToPlay (rate, block);
-        setPlain (processor, "engine", 0.0f);
+        setPlain (processor, ParameterIds::engine, (float) EngineType::natural);
     }
 
     std::vector<float> run (const std::vector<float>& input)
@@ -42,17 +43,6 @@ struct NaturalRig
 };
 } // namespace
 
-TEST (NaturalPath, SevenSemitonesUpTurns220HzInto329Hz)
-{
-    NaturalRig rig (48000.0);
-    setPlain (rig.processor, "pitch", 7.0f);
-
-    const auto out = rig.run (audio::harmonicTone (220.0, 48000.0, 48000));
-    const std::vector<float> steady (out.begin() + 12000, out.end());
-    const double measured = audio::peakFrequency (steady, 48000.0, 260.0, 400.0);
-    EXPECT_LT (std::abs (audio::centsBetween (measured, 329.63)), 3.0) << measured;
-}
-
 TEST (NaturalPath, DryAndWetLeaveAlignedToTheReportedLatency)
 {
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
@@ -61,8 +51,8 @@ TEST (NaturalPath, DryAndWetLeaveAlignedToTheReportedLatency)
         // both delayed by exactly the reported latency.
         {
             NaturalRig rig (rate, 700);
-            setPlain (rig.processor, "dry", 100.0f);
-            setPlain (rig.processor, "lowcut", 20.0f);
+            setPlain (rig.processor, ParameterIds::dry, 100.0f);
+            setPlain (rig.processor, ParameterIds::lowcut, 20.0f);
             const int latency = rig.processor.getLatencySamples();
 
             const auto input = audio::whiteNoise ((int) (0.4 * rate), 0.0015f, 41);
@@ -77,8 +67,8 @@ TEST (NaturalPath, DryAndWetLeaveAlignedToTheReportedLatency)
         for (const auto* path : { "dry", "wet" })
         {
             NaturalRig rig (rate, 700);
-            setPlain (rig.processor, "dry", path[0] == 'd' ? 100.0f : 0.0f);
-            setPlain (rig.processor, "wet", path[0] == 'w' ? 100.0f : 0.0f);
+            setPlain (rig.processor, ParameterIds::dry, path[0] == 'd' ? 100.0f : 0.0f);
+            setPlain (rig.processor, ParameterIds::wet, path[0] == 'w' ? 100.0f : 0.0f);
             const int latency = rig.processor.getLatencySamples();
 
             const auto onset = (size_t) (0.1 * rate);

@@ -1,9 +1,14 @@
+#include "processor/ParameterIds.h"
 #include "processor/ProcessorFixture.h"
 
 #include "common/AudioMeasure.h"
 #include "engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace
 {
@@ -254,25 +259,215 @@ TEST (VarnProcessor, ClearsExtraChannelsAndIgnoresEmptyBlocks)
     EXPECT_EQ (processor.display.outputPeak.load(), peak);
 }
 
-TEST (VarnProcessor, HandlesBlocksLargerThanPreparedAndOddRates)
+namespace
 {
-    for (const double rate : { 8000.0, 22050.0, 44100.0, 96000.0, 192000.0 })
+enum class Feed
+{
+    engineChunks,  // the engine alone, in chunks of 512
+    hostBlocks,    // the processor prepared for blocks of 64, fed blocks of 1, 8192, 333 and 64
+    randomSettings // the engine with every setting and the chunk length drawn afresh for each chunk
+};
+
+enum class Signal
+{
+    silence,
+    dc,
+    square, // full scale, its fundamental near 110 Hz
+    noise,  // full scale
+    bursts  // full-scale noise with bursts of a full-scale square
+};
+
+constexpr float hardPitch = 5.0f, hardFormant = -4.0f, hardWidth = 0.5f;
+
+int squareHalfPeriod (double rate)
+{
+    return (int) (rate / 220.0);
+}
+
+std::vector<float> hardSignal (Signal signal, double rate)
+{
+    // Two seconds at 8 kHz down to a quarter of a second at 192 kHz.
+    const int n = juce::jlimit (16000, 48000, (int) (0.5 * rate));
+
+    switch (signal)
     {
-        VarnProcessor processor;
-        processor.prepareToPlay (rate, 64);
-        setPlain (processor, "width", 80.0f);
-        setPlain (processor, "pitch", 12.0f);
-        setPlain (processor, "dry", 50.0f);
-
-        for (const int size : { 1, 8192, 333, 64 })
+        case Signal::silence:
+            return std::vector<float> ((size_t) n, 0.0f);
+        case Signal::dc:
+            return std::vector<float> ((size_t) n, 0.7f);
+        case Signal::square:
         {
-            auto buffer = makeBuffer (audio::whiteNoise (size, 0.9f, 11), audio::whiteNoise (size, 0.9f, 12));
-            juce::MidiBuffer midi;
-            processor.processBlock (buffer, midi);
+            std::vector<float> square ((size_t) n);
+            for (int i = 0; i < n; ++i)
+                square[(size_t) i] = (i / squareHalfPeriod (rate)) % 2 == 0 ? 1.0f : -1.0f;
+            return square;
+        }
+        case Signal::noise:
+            return audio::whiteNoise (n, 1.0f, (uint32_t) rate);
+        case Signal::bursts:
+        {
+            auto bursts = audio::whiteNoise (n, 1.0f, (uint32_t) rate + 1);
+            for (size_t k = 0; k < bursts.size(); k += 4000)
+                for (size_t j = k; j < std::min (bursts.size(), k + 1500); ++j)
+                    bursts[j] = (j / 40) % 2 == 0 ? 1.0f : -1.0f;
+            return bursts;
+        }
+    }
 
-            for (int ch = 0; ch < 2; ++ch)
-                for (int k = 0; k < size; ++k)
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (ch, k)) && std::abs (buffer.getSample (ch, k)) <= 4.0f);
+    return {};
+}
+
+/** Runs the signal through a processor as a host would; returns the left output and the engine's
+    count of non-finite voice chunks. */
+std::pair<std::vector<float>, uint32_t> runHostBlocks (const std::vector<float>& input, double rate, int engineType,
+                                                       int mode)
+{
+    VarnProcessor processor;
+    processor.prepareToPlay (rate, 64);
+    setPlain (processor, ParameterIds::engine, (float) engineType);
+    setPlain (processor, ParameterIds::mode, (float) mode);
+    setPlain (processor, ParameterIds::pitch, hardPitch);
+    setPlain (processor, ParameterIds::formant, hardFormant);
+    setPlain (processor, ParameterIds::width, hardWidth * 100.0f);
+    setPlain (processor, ParameterIds::dry, 0.0f);
+    setPlain (processor, ParameterIds::wet, 100.0f);
+
+    auto buffer = makeBuffer (input, input);
+    juce::MidiBuffer midi;
+    const int sizes[] = { 1, 8192, 333, 64 };
+
+    for (int start = 0, i = 0; start < buffer.getNumSamples(); ++i)
+    {
+        const int n = std::min (sizes[i % 4], buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
+        processor.processBlock (block, midi);
+        start += n;
+    }
+
+    const float* left = buffer.getReadPointer (0);
+    return { { left, left + buffer.getNumSamples() }, processor.engine.nonFiniteVoiceChunks() };
+}
+
+std::pair<std::vector<float>, uint32_t> runEngineChunks (const std::vector<float>& input, double rate, int engineType,
+                                                         int mode)
+{
+    EngineRig rig (rate);
+    auto& s = rig.settings();
+    s.engineType = engineType;
+    s.mode = mode;
+    s.pitchSemitones = hardPitch;
+    s.formantSemitones = hardFormant;
+    s.width = hardWidth;
+    return { rig.process (input, input).first, rig.engine->nonFiniteVoiceChunks() };
+}
+
+std::pair<std::vector<float>, uint32_t> runRandomSettings (const std::vector<float>& input, double rate, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    EngineRig rig (rate, 1 + (int) (unit (rng) * 8191));
+    auto left = input, right = input;
+
+    for (size_t start = 0; start < left.size();)
+    {
+        auto& s = rig.settings();
+        s.pitchSemitones = std::round (unit (rng) * 48.0f - 24.0f);
+        s.fineCents = unit (rng) * 200.0f - 100.0f;
+        s.formantSemitones = unit (rng) * 24.0f - 12.0f;
+        s.glideMs = unit (rng) * 500.0f;
+        s.width = unit (rng);
+        s.dry = unit (rng);
+        s.wet = unit (rng);
+        s.outputDb = unit (rng) * 36.0f - 24.0f;
+        s.lowCutHz = 20.0f + unit (rng) * 580.0f;
+        s.engineType = unit (rng) < 0.5f ? EngineType::natural : EngineType::smooth;
+        s.mode = (int) (unit (rng) * 2.99f);
+        s.linkFormant = unit (rng) < 0.5f;
+        s.robot = unit (rng) < 0.2f;
+
+        const auto n = std::min<size_t> (left.size() - start, 1 + (size_t) (unit (rng) * 511.0f));
+        float* ch[2] = { left.data() + start, right.data() + start };
+        rig.engine->process (ch, 2, (int) n, *rig.display);
+        start += n;
+    }
+
+    return { left, rig.engine->nonFiniteVoiceChunks() };
+}
+} // namespace
+
+TEST (HardSignals, VoicesStayFiniteAndVoicedInputKeepsItsPitchAtEveryRate)
+{
+    // The output guard keeps any output finite and within 4, even of a voice that blows up on
+    // every chunk; so this checks the voices' own output and what reaches the ear.
+    struct Row
+    {
+        Feed feed;
+        std::vector<double> rates;
+    };
+
+    const Row rows[] = {
+        { Feed::engineChunks,
+          { 8000.0, 11025.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 } },
+        { Feed::hostBlocks, { 8000.0, 22050.0, 44100.0, 96000.0, 192000.0 } },
+        { Feed::randomSettings, { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 } },
+    };
+
+    std::mt19937 rng (7);
+
+    for (const auto& row : rows)
+    {
+        for (const double rate : row.rates)
+        {
+            for (const auto signal : { Signal::silence, Signal::dc, Signal::square, Signal::noise, Signal::bursts })
+            {
+                const auto input = hardSignal (signal, rate);
+
+                for (const int engineType : { EngineType::natural, EngineType::smooth })
+                {
+                    for (const int mode : { VoiceMode::shift, VoiceMode::octaver })
+                    {
+                        const bool random = row.feed == Feed::randomSettings;
+                        if (random && (engineType != EngineType::natural || mode != VoiceMode::shift))
+                            continue; // drawn per chunk
+
+                        const auto [out, nonFinite] = random ? runRandomSettings (input, rate, rng)
+                                                      : row.feed == Feed::hostBlocks
+                                                          ? runHostBlocks (input, rate, engineType, mode)
+                                                          : runEngineChunks (input, rate, engineType, mode);
+                        const auto where = testing::Message() << "feed " << (int) row.feed << " rate " << rate
+                                                              << " signal " << (int) signal << " engine " << engineType
+                                                              << " mode " << mode;
+
+                        EXPECT_EQ (nonFinite, 0u) << where;
+
+                        if (signal == Signal::silence)
+                        {
+                            EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return x == 0.0f; })) << where;
+                            continue;
+                        }
+
+                        if (random || signal == Signal::dc)
+                            continue;
+
+                        // The second half is past the latency and the warm-up of voice A.
+                        const std::vector<float> steady (out.begin() + (std::ptrdiff_t) out.size() / 2, out.end());
+                        EXPECT_GT (audio::rms (steady), 0.1) << where;
+
+                        // The smooth voice's 2048-point frame resolves the square's shifted fundamental
+                        // only up to 96 kHz; at 8 kHz it drives the square into the output clamp.
+                        const bool measurable = engineType == EngineType::natural || (rate > 8000.0 && rate <= 96000.0);
+
+                        if (signal == Signal::square && measurable)
+                        {
+                            const double f0 = rate / (2.0 * squareHalfPeriod (rate));
+                            const double semitones = mode == VoiceMode::octaver ? hardPitch - 12.0
+                                                                                : hardPitch + 0.12 * hardWidth;
+                            const double expected = f0 * std::pow (2.0, semitones / 12.0);
+                            const double measured = audio::peakFrequency (steady, rate, 0.8 * expected, 1.25 * expected);
+                            EXPECT_NEAR (audio::centsBetween (measured, expected), 0.0, 2.0) << where;
+                        }
+                    }
+                }
+            }
         }
     }
 }
