@@ -34,6 +34,7 @@ public:
     double formantTarget = 1.0; // written by the engine each chunk, 0.5 to 2; taken over at the next frame
 
 private:
+    friend struct SmoothVoiceProbe;
 
 
     void processFrame() noexcept;

@@ -22,6 +22,13 @@ struct SmoothVoiceProbe
         return voice.envelope;
     }
 
+    static std::vector<float> envelopeOf (SmoothVoiceReference& voice, const std::vector<float>& magnitudes)
+    {
+        voice.magnitude = magnitudes;
+        voice.computeEnvelope();
+        return voice.envelope;
+    }
+
     static void useKernels (SmoothVoice& voice, const SmoothKernels& kernels) { voice.kernels = &kernels; }
 
     static std::string plans (const SmoothVoice& voice) { return voice.transforms.describePlans(); }
@@ -360,6 +367,42 @@ TEST (SmoothVoice, AgreesWithTheLiteralArithmeticOnEveryInstructionSet)
             const double db = errorDb (run (*voice, input), expected);
             std::cout << "[ figure   ] " << row.what << " on " << kernels->name << ": " << db << " dB\n";
             EXPECT_LT (db, -50.0) << row.what << " on " << kernels->name;
+        }
+    }
+}
+
+TEST (SmoothVoice, RealCepstrumTransformsGiveTheComplexOnesEnvelope)
+{
+    // A harmonic spectrum with a formant, white noise's and a flat one, at the lowest and highest cutoffs.
+    const auto noise = audio::whiteNoise (SmoothVoice::numBins, 1.0f, 3);
+    std::vector<std::vector<float>> spectra (3, std::vector<float> (SmoothVoice::numBins));
+    for (int k = 0; k < SmoothVoice::numBins; ++k)
+    {
+        const double harmonic = std::abs (std::sin (juce::MathConstants<double>::pi * k / 7.0));
+        spectra[0][(size_t) k] = (float) (std::pow (harmonic, 8.0) * 40.0 / (1.0 + std::pow ((k - 30) / 8.0, 2.0)));
+        spectra[1][(size_t) k] = std::abs (noise[(size_t) k]);
+        spectra[2][(size_t) k] = 0.25f;
+    }
+
+    for (const double sampleRate : { 8000.0, 48000.0, 192000.0 })
+    {
+        SmoothVoiceReference reference;
+        reference.prepare (sampleRate);
+
+        for (const auto* kernels : everyKernelSet())
+        {
+            auto voice = makeVoice (1.0, 1.0, sampleRate);
+            SmoothVoiceProbe::useKernels (*voice, *kernels);
+
+            for (const auto& spectrum : spectra)
+            {
+                const auto fast = SmoothVoiceProbe::envelopeOf (*voice, spectrum);
+                const auto expected = SmoothVoiceProbe::envelopeOf (reference, spectrum);
+                double worst = 0.0;
+                for (size_t k = 0; k < fast.size(); ++k)
+                    worst = std::max (worst, std::abs (std::log ((double) fast[k] / (double) expected[k])));
+                EXPECT_LT (worst, 1.0e-5) << kernels->name << " " << sampleRate << " spectrum " << (&spectrum - spectra.data());
+            }
         }
     }
 }
