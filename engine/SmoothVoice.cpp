@@ -8,33 +8,18 @@ namespace
 constexpr float pi = 3.1415927f;
 constexpr float twoPi = 6.2831855f;
 constexpr float inverseFrameSize = 0.00048828125f; // 1 / 2048, exact
-constexpr float hopPhase = 1608.4955f;             // 2 pi x 256 as a float
 constexpr int ringMask = SmoothVoice::frameSize - 1;
 constexpr int outputRingMask = 2 * SmoothVoice::frameSize - 1;
 constexpr int lastBin = SmoothVoice::numBins - 1;
-
-// Maps a phase into [-pi, pi).
-inline float wrap (float x) noexcept
-{
-    return x - std::floor ((x + pi) / twoPi) * twoPi;
-}
-
-// Phase advance of bin k over one hop.
-inline float binAdvance (int k) noexcept
-{
-    return ((float) k * twoPi * (float) SmoothVoice::hopSize) * inverseFrameSize;
-}
-
-inline juce::dsp::Complex<float>* asComplex (std::vector<float>& v) noexcept
-{
-    return reinterpret_cast<juce::dsp::Complex<float>*> (v.data());
-}
 } // namespace
 
 void SmoothVoice::prepare (double newSampleRate)
 {
+    static_assert (SmoothTransforms::size == frameSize);
+
     sampleRate = newSampleRate;
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    transforms.prepare();
+    kernels = &SmoothKernels::best();
 
     window.resize ((size_t) frameSize);
     double sumOfSquares = 0.0;
@@ -47,11 +32,10 @@ void SmoothVoice::prepare (double newSampleRate)
     }
 
     overlapGain = (float) ((double) hopSize / sumOfSquares);
+    outputScale = overlapGain * inverseFrameSize;
 
     inputRing.assign ((size_t) frameSize, 0.0f);
-
-    for (auto* v : { &outputRing, &spectrum, &cepstrum, &fftOut })
-        v->assign ((size_t) (2 * frameSize), 0.0f);
+    outputRing.assign ((size_t) (2 * frameSize), 0.0f);
 
     for (auto* v : { &magnitude, &phase, &previousPhase, &trueBin, &phaseAccumulator, &synthesisMagnitude,
                      &synthesisPhase, &newPhase })
@@ -60,18 +44,22 @@ void SmoothVoice::prepare (double newSampleRate)
     envelope.assign ((size_t) numBins, 1.0f);
     assigned.assign ((size_t) numBins, 0);
 
-    // Lifter weight per quefrency: keeps about the first millisecond, with an eight-bin cosine taper.
-    const int q = juce::jlimit (16, 120, (int) (sampleRate / 1000.0));
-    lifter.resize ((size_t) numBins);
+    // Lifter weight per quefrency: keeps about the first millisecond, with an eight-bin cosine
+    // taper. The 1/2048 of the inverse transform rides on it, exactly (a power of two).
+    const int q = std::clamp ((int) (sampleRate / 1000.0), 16, 120);
+    lifter.resize ((size_t) frameSize);
 
-    for (int b = 0; b < numBins; ++b)
+    for (int i = 0; i < frameSize; ++i)
     {
+        const int b = i <= lastBin ? i : frameSize - i;
+        float w = 0.0f;
+
         if (b < q)
-            lifter[(size_t) b] = 1.0f;
+            w = 1.0f;
         else if (b < q + 8)
-            lifter[(size_t) b] = 0.5f + 0.5f * std::cos ((float) (b - q) * pi * 0.125f);
-        else
-            lifter[(size_t) b] = 0.0f;
+            w = 0.5f + 0.5f * std::cos ((float) (b - q) * pi * 0.125f);
+
+        lifter[(size_t) i] = w * inverseFrameSize;
     }
 
     // Room for a peak at every bin, so appending never allocates on the audio thread.
@@ -118,48 +106,20 @@ void SmoothVoice::processFrame() noexcept
     // Analysis input, oldest sample first. Frames start on multiples of the hop, so the ring
     // splits into two contiguous runs.
     {
-        float* spec = spectrum.data();
+        float* frame = transforms.frame;
         const float* ring = inputRing.data();
         const float* win = window.data();
         const int older = frameSize - inputIndex;
 
         for (int i = 0; i < older; ++i)
-        {
-            spec[2 * i] = ring[inputIndex + i] * win[i];
-            spec[2 * i + 1] = 0.0f;
-        }
+            frame[i] = ring[inputIndex + i] * win[i];
 
         for (int i = older; i < frameSize; ++i)
-        {
-            spec[2 * i] = ring[i - older] * win[i];
-            spec[2 * i + 1] = 0.0f;
-        }
+            frame[i] = ring[i - older] * win[i];
     }
 
-    // Every transform reads its result straight from fftOut; the source array is rewritten
-    // before it is read again.
-    fft->perform (asComplex (spectrum), asComplex (fftOut), false);
-
-    {
-        const float* bins = fftOut.data();
-        float* mag = magnitude.data();
-        float* ph = phase.data();
-        float* previous = previousPhase.data();
-        float* frequency = trueBin.data();
-
-        for (int k = 0; k < numBins; ++k)
-            mag[k] = std::sqrt (bins[2 * k] * bins[2 * k] + bins[2 * k + 1] * bins[2 * k + 1]);
-
-        for (int k = 0; k < numBins; ++k)
-            ph[k] = std::atan2 (bins[2 * k + 1], bins[2 * k]);
-
-        for (int k = 0; k < numBins; ++k)
-        {
-            const float d = wrap (ph[k] - previous[k] - binAdvance (k));
-            frequency[k] = (d * (float) frameSize) / hopPhase + (float) k;
-            previous[k] = ph[k];
-        }
-    }
+    transforms.forward();
+    kernels->analyse (transforms.bins, magnitude.data(), phase.data(), previousPhase.data(), trueBin.data(), numBins);
 
     if (std::abs (pitchRatio - 1.0) < 0.0001 && std::abs (formantRatio - 1.0) < 0.0001)
     {
@@ -233,83 +193,43 @@ void SmoothVoice::processFrame() noexcept
             }
         }
 
-        for (int k = 0; k < numBins; ++k)
-        {
-            const float q = assigned[(size_t) k] != 0 ? newPhase[(size_t) k]
-                                                      : binAdvance (k) + phaseAccumulator[(size_t) k];
-            synthesisPhase[(size_t) k] = q;
-            phaseAccumulator[(size_t) k] = wrap (q);
-        }
+        kernels->advancePhases (newPhase.data(), assigned.data(), phaseAccumulator.data(), synthesisPhase.data(),
+                                numBins);
     }
 
-    // Conjugate-symmetric synthesis spectrum; bins 0 and 1024 keep their imaginary parts.
-    {
-        float* spec = spectrum.data();
-        const float* mag = synthesisMagnitude.data();
-        const float* ph = synthesisPhase.data();
-
-        for (int k = 0; k < numBins; ++k)
-        {
-            const float m = mag[k], q = ph[k]; // one load each, so cos and sin share one sincos call
-            spec[2 * k] = m * std::cos (q);
-            spec[2 * k + 1] = m * std::sin (q);
-        }
-
-        for (int k = 1; k < lastBin; ++k)
-        {
-            spec[2 * (frameSize - k)] = spec[2 * k];
-            spec[2 * (frameSize - k) + 1] = -spec[2 * k + 1];
-        }
-    }
-
-    fft->perform (asComplex (spectrum), asComplex (fftOut), true);
+    // Bins 0 to 1024 of the conjugate-symmetric synthesis spectrum; the real inverse reads no
+    // imaginary part of bins 0 and 1024, as the real part of a complex inverse would not.
+    kernels->polarToComplex (synthesisMagnitude.data(), synthesisPhase.data(), transforms.bins, numBins);
+    transforms.inverse();
 
     // Overlap-add from the next read position, which also sits on a multiple of the hop.
     {
-        const float* frame = fftOut.data();
+        const float* frame = transforms.output;
         const float* win = window.data();
         float* ring = outputRing.data();
         const int untilWrap = std::min (frameSize, 2 * frameSize - outputIndex);
 
         for (int i = 0; i < untilWrap; ++i)
-            ring[outputIndex + i] += (frame[2 * i] * win[i]) * overlapGain;
+            ring[outputIndex + i] += (frame[i] * win[i]) * outputScale;
 
         for (int i = untilWrap; i < frameSize; ++i)
-            ring[i - untilWrap] += (frame[2 * i] * win[i]) * overlapGain;
+            ring[i - untilWrap] += (frame[i] * win[i]) * outputScale;
     }
 }
 
 void SmoothVoice::computeEnvelope() noexcept
 {
-    // Real cepstrum of the even extension of the magnitudes.
-    float* cep = cepstrum.data();
+    // Real cepstrum of the even extension of the magnitudes: real and even, so real transforms
+    // of bins 0 to 1024 give it whole.
+    kernels->logMagnitude (magnitude.data(), transforms.logSpectrum, numBins);
+    transforms.cepstrumInverse();
 
-    for (int i = 0; i < numBins; ++i)
-    {
-        cep[2 * i] = std::log (magnitude[(size_t) i] + 0.000001f);
-        cep[2 * i + 1] = 0.0f;
-    }
-
-    for (int i = numBins; i < frameSize; ++i)
-    {
-        cep[2 * i] = cep[2 * (frameSize - i)];
-        cep[2 * i + 1] = 0.0f;
-    }
-
-    fft->perform (asComplex (cepstrum), asComplex (fftOut), true);
-
-    const float* real = fftOut.data();
+    float* cep = transforms.cepstrum;
     const float* weight = lifter.data();
 
     for (int i = 0; i < frameSize; ++i)
-    {
-        const float w = weight[i <= lastBin ? i : frameSize - i];
-        cep[2 * i] = real[2 * i] * w;
-        cep[2 * i + 1] = real[2 * i + 1] * w;
-    }
+        cep[i] *= weight[i];
 
-    fft->perform (asComplex (cepstrum), asComplex (fftOut), false);
-
-    for (int k = 0; k < numBins; ++k)
-        envelope[(size_t) k] = std::exp (real[2 * k]);
+    transforms.cepstrumForward();
+    kernels->expReal (transforms.smoothed, envelope.data(), numBins);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/SmoothKernels.h"
+#include "engine/SmoothTransforms.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 /** Phase-vocoder voice of the SMOOTH engine: shifts the pitch of a mono signal by pitchRatio and
@@ -11,7 +13,8 @@
     every 256 samples, periodic Hann window for analysis and synthesis. The output is the input,
     shifted, delayed by exactly 2048 samples.
 
-    Everything runs on the caller's thread; only prepare allocates.
+    Everything runs on the caller's thread; only prepare allocates, and only prepare and the
+    destructor take a lock (FFTW's planner lock, shared by every voice of the process).
 */
 class SmoothVoice
 {
@@ -24,8 +27,8 @@ public:
 
     SmoothVoice() = default;
 
-    /** Makes the transform, the window and every array for the rate, then resets.
-        Allocates; never call from the audio thread. */
+    /** Makes the transforms, the window and every array for the rate, then resets.
+        Allocates and plans; never call from the audio thread. */
     void prepare (double sampleRate);
 
     /** Clears the signal history: the output is silent for the next 2048 samples. Allocates nothing. */
@@ -38,7 +41,7 @@ public:
     double formantTarget = 1.0; // written by the engine each chunk, 0.5 to 2; taken over at the next frame
 
 private:
-    friend struct SmoothVoiceProbe; // tests read the envelope of a given magnitude spectrum
+    friend struct SmoothVoiceProbe; // tests read the envelope of a given magnitude spectrum, pick kernels
 
     void processFrame() noexcept;
     void computeEnvelope() noexcept;
@@ -47,13 +50,11 @@ private:
     double pitchRatio = 1.0;
     double formantRatio = 1.0;
 
-    std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> fftOut;             // 2048 complex: destination of every transform
+    SmoothTransforms transforms;           // the analysis frame, the spectra and the cepstrum
+    const SmoothKernels* kernels = nullptr; // the per-bin arithmetic for this CPU, set in prepare
     std::vector<float> window;             // 2048
     std::vector<float> inputRing;          // 2048: the last input samples
     std::vector<float> outputRing;         // 4096: overlap-add ring
-    std::vector<float> spectrum;           // 2048 complex
-    std::vector<float> cepstrum;           // 2048 complex
     std::vector<float> magnitude;          // 1025
     std::vector<float> phase;              // 1025
     std::vector<float> previousPhase;      // 1025
@@ -67,9 +68,10 @@ private:
     // Per-frame scratch of the shift, sized in prepare so that a frame allocates nothing.
     std::vector<float> newPhase;           // 1025
     std::vector<uint8_t> assigned;         // 1025
-    std::vector<float> lifter;             // 1025: cepstral weight per quefrency, fixed by the rate
+    std::vector<float> lifter;             // 2048: cepstral weight per quefrency, fixed by the rate, times 1/2048
 
     float overlapGain = 1.0f;
+    float outputScale = 1.0f / 2048.0f;    // overlapGain / 2048: the inverse transform's scaling, exact
     int32_t inputIndex = 0;
     int32_t hopCounter = 0;
     int32_t outputIndex = 0;

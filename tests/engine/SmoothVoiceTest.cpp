@@ -1,12 +1,16 @@
 #include "engine/SmoothVoice.h"
+#include "engine/SmoothVoiceReference.h"
 
 #include "common/AudioMeasure.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <memory>
+#include <thread>
 
 /** Reads the envelope that the voice derives from a given magnitude spectrum. */
 struct SmoothVoiceProbe
@@ -17,6 +21,17 @@ struct SmoothVoiceProbe
         voice.computeEnvelope();
         return voice.envelope;
     }
+
+    static std::vector<float> envelopeOf (SmoothVoiceReference& voice, const std::vector<float>& magnitudes)
+    {
+        voice.magnitude = magnitudes;
+        voice.computeEnvelope();
+        return voice.envelope;
+    }
+
+    static void useKernels (SmoothVoice& voice, const SmoothKernels& kernels) { voice.kernels = &kernels; }
+
+    static std::string plans (const SmoothVoice& voice) { return voice.transforms.describePlans(); }
 };
 
 namespace
@@ -269,4 +284,326 @@ TEST (SmoothVoice, LifterCutoffFollowsTheSampleRate)
         EXPECT_NEAR (coefficient (envelope, q + 8), 0.0, 0.01) << row.sampleRate;
         EXPECT_NEAR (coefficient (envelope, 200), 0.0, 0.01) << row.sampleRate;
     }
+}
+
+namespace
+{
+std::vector<const SmoothKernels*> everyKernelSet()
+{
+    int count = 0;
+    const auto* list = SmoothKernels::supported (count);
+    return { list, list + count };
+}
+
+// Two seconds of a sung vowel: 30 harmonics of a 165 Hz fundamental with a 5 Hz vibrato of about
+// a third of a semitone, shaped by two formants (700 and 1200 Hz).
+std::vector<float> sungVowel()
+{
+    const int numSamples = (int) (2.0 * rate);
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    std::vector<float> out ((size_t) numSamples);
+    double phase = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double f0 = 165.0 * (1.0 + 0.02 * std::sin (twoPi * 5.0 * i / rate));
+        phase += twoPi * f0 / rate;
+        double v = 0.0;
+        for (int h = 1; h <= 30; ++h)
+        {
+            const double f = h * f0;
+            const double shape = 1.0 / (1.0 + std::pow ((f - 700.0) / 150.0, 2.0))
+                                 + 0.5 / (1.0 + std::pow ((f - 1200.0) / 200.0, 2.0)) + 0.02;
+            v += shape * std::sin (h * phase) / h;
+        }
+        out[(size_t) i] = (float) (0.3 * v);
+    }
+    return out;
+}
+
+// Energy of the difference against the energy of the reference, in decibels.
+double errorDb (const std::vector<float>& fast, const std::vector<float>& reference)
+{
+    double error = 0.0, energy = 0.0;
+    for (size_t k = 0; k < reference.size(); ++k)
+    {
+        const double d = (double) fast[k] - (double) reference[k];
+        error += d * d;
+        energy += (double) reference[k] * (double) reference[k];
+    }
+    return 10.0 * std::log10 (error / energy);
+}
+} // namespace
+
+TEST (SmoothVoice, AgreesWithTheLiteralArithmeticOnEveryInstructionSet)
+{
+    struct Row
+    {
+        const char* what;
+        double pitch, formant;
+    };
+
+    const auto input = sungVowel();
+    const Row rows[] = { { "+7 st", std::pow (2.0, 7.0 / 12.0), 1.0 },
+                         { "-5 st, formant +3 st", std::pow (2.0, -5.0 / 12.0), std::pow (2.0, 3.0 / 12.0) },
+                         { "octaver voice A", 0.5, 1.0 },
+                         { "octaver voice B", 2.0, 1.0 },
+                         { "bypass", 1.0, 1.0 } };
+
+    for (const auto& row : rows)
+    {
+        SmoothVoiceReference reference;
+        reference.prepare (rate);
+        reference.pitchTarget = row.pitch;
+        reference.formantTarget = row.formant;
+        std::vector<float> expected (input.size());
+        for (size_t k = 0; k < input.size(); ++k)
+            expected[k] = reference.processSample (input[k]);
+
+        for (const auto* kernels : everyKernelSet())
+        {
+            auto voice = makeVoice (row.pitch, row.formant);
+            SmoothVoiceProbe::useKernels (*voice, *kernels);
+            const double db = errorDb (run (*voice, input), expected);
+            std::cout << "[ figure   ] " << row.what << " on " << kernels->name << ": " << db << " dB\n";
+            EXPECT_LT (db, -50.0) << row.what << " on " << kernels->name;
+        }
+    }
+}
+
+TEST (SmoothVoice, RealCepstrumTransformsGiveTheComplexOnesEnvelope)
+{
+    // A harmonic spectrum with a formant, white noise's and a flat one, at the lowest and highest cutoffs.
+    const auto noise = audio::whiteNoise (SmoothVoice::numBins, 1.0f, 3);
+    std::vector<std::vector<float>> spectra (3, std::vector<float> (SmoothVoice::numBins));
+    for (int k = 0; k < SmoothVoice::numBins; ++k)
+    {
+        const double harmonic = std::abs (std::sin (juce::MathConstants<double>::pi * k / 7.0));
+        spectra[0][(size_t) k] = (float) (std::pow (harmonic, 8.0) * 40.0 / (1.0 + std::pow ((k - 30) / 8.0, 2.0)));
+        spectra[1][(size_t) k] = std::abs (noise[(size_t) k]);
+        spectra[2][(size_t) k] = 0.25f;
+    }
+
+    for (const double sampleRate : { 8000.0, 48000.0, 192000.0 })
+    {
+        SmoothVoiceReference reference;
+        reference.prepare (sampleRate);
+
+        for (const auto* kernels : everyKernelSet())
+        {
+            auto voice = makeVoice (1.0, 1.0, sampleRate);
+            SmoothVoiceProbe::useKernels (*voice, *kernels);
+
+            for (const auto& spectrum : spectra)
+            {
+                const auto fast = SmoothVoiceProbe::envelopeOf (*voice, spectrum);
+                const auto expected = SmoothVoiceProbe::envelopeOf (reference, spectrum);
+                double worst = 0.0;
+                for (size_t k = 0; k < fast.size(); ++k)
+                    worst = std::max (worst, std::abs (std::log ((double) fast[k] / (double) expected[k])));
+                EXPECT_LT (worst, 1.0e-5) << kernels->name << " " << sampleRate << " spectrum " << (&spectrum - spectra.data());
+            }
+        }
+    }
+}
+
+TEST (SmoothVoice, KernelsKeepTheStandardFunctionsSpecialValues)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float parts[] = { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 0.7f, -0.7f, 1.3f, -1.3f, 3.0e4f, -3.0e4f, inf, -inf, nan };
+    std::vector<float> bins;
+    for (const float re : parts)
+        for (const float im : parts)
+            bins.insert (bins.end(), { re, im });
+    const int n = (int) bins.size() / 2;
+
+    const float exponents[] = { -200.0f, -100.0f, -87.0f, -1.5f, -0.0f, 0.25f, 20.0f, 88.5f, 89.0f, 200.0f, inf, -inf, nan };
+    const float phases[] = { 0.0f, -0.0f, 1.0f, -3.1415927f, 3.1415927f, 100.0f, -777.7f, 3999.0f, -3999.0f, inf, nan };
+
+    for (const auto* kernels : everyKernelSet())
+    {
+        std::vector<float> magnitude ((size_t) n), phase ((size_t) n), previous ((size_t) n, 0.0f), trueBin ((size_t) n);
+        kernels->analyse (bins.data(), magnitude.data(), phase.data(), previous.data(), trueBin.data(), n);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const float re = bins[(size_t) (2 * k)], im = bins[(size_t) (2 * k + 1)];
+            const auto where = [&] { return std::string (kernels->name) + " " + std::to_string (re) + " " + std::to_string (im); };
+            const float m = std::sqrt (re * re + im * im);
+
+            if (std::isfinite (re) && std::isfinite (im))
+            {
+                EXPECT_NEAR (phase[(size_t) k], std::atan2 (im, re), 1.0e-6f) << where();
+                EXPECT_EQ (std::signbit (phase[(size_t) k]), std::signbit (std::atan2 (im, re))) << where();
+                EXPECT_FLOAT_EQ (magnitude[(size_t) k], m) << where();
+                EXPECT_EQ (previous[(size_t) k], phase[(size_t) k]) << where();
+                EXPECT_TRUE (std::isfinite (trueBin[(size_t) k])) << where();
+            }
+            else
+            {
+                // The voice relies on a non-finite bin reaching the phase, as it does in the literal arithmetic.
+                EXPECT_FALSE (std::isfinite (phase[(size_t) k])) << where();
+                EXPECT_FALSE (std::isfinite (magnitude[(size_t) k])) << where();
+                EXPECT_FALSE (std::isfinite (trueBin[(size_t) k])) << where();
+            }
+        }
+
+        std::vector<float> complex;
+        for (const float x : exponents)
+            complex.insert (complex.end(), { x, 5.0f });
+        std::vector<float> e (std::size (exponents));
+        kernels->expReal (complex.data(), e.data(), (int) e.size());
+
+        for (size_t i = 0; i < e.size(); ++i)
+        {
+            const float expected = std::exp (exponents[i]);
+            const auto where = [&] { return std::string (kernels->name) + " exp " + std::to_string (exponents[i]); };
+
+            if (std::isnan (expected))
+            {
+                EXPECT_TRUE (std::isnan (e[i])) << where();
+            }
+            else if (std::isinf (expected))
+            {
+                EXPECT_EQ (e[i], expected) << where();
+            }
+            else if (expected < 1.0e-37f) // below the normal range: flushed or not
+            {
+                EXPECT_TRUE (e[i] >= 0.0f && e[i] < 1.0e-37f) << where();
+            }
+            else
+            {
+                EXPECT_NEAR (e[i] / expected, 1.0f, 1.0e-6f) << where();
+            }
+        }
+
+        const float magnitudes[] = { 0.0f, 1.0e-9f, 0.5f, 1.0f, 7.0e3f, 3.0e38f, inf, nan };
+        std::vector<float> logs (2 * std::size (magnitudes));
+        kernels->logMagnitude (magnitudes, logs.data(), (int) std::size (magnitudes));
+
+        for (size_t i = 0; i < std::size (magnitudes); ++i)
+        {
+            const float expected = std::log (magnitudes[i] + 0.000001f);
+            EXPECT_EQ (logs[2 * i + 1], 0.0f) << kernels->name;
+            if (std::isfinite (expected))
+                EXPECT_NEAR (logs[2 * i], expected, 2.0e-6f * std::max (1.0f, std::abs (expected))) << kernels->name << " log " << magnitudes[i];
+            else
+                EXPECT_EQ (std::isnan (logs[2 * i]), std::isnan (expected)) << kernels->name << " log " << magnitudes[i];
+        }
+
+        const int np = (int) std::size (phases);
+        std::vector<float> ones ((size_t) np, 2.0f), polar ((size_t) (2 * np));
+        kernels->polarToComplex (ones.data(), phases, polar.data(), np);
+
+        for (int k = 0; k < np; ++k)
+        {
+            if (std::isfinite (phases[k]))
+            {
+                EXPECT_NEAR (polar[(size_t) (2 * k)], 2.0f * std::cos (phases[k]), 2.0e-6f) << kernels->name << " " << phases[k];
+                EXPECT_NEAR (polar[(size_t) (2 * k + 1)], 2.0f * std::sin (phases[k]), 2.0e-6f) << kernels->name << " " << phases[k];
+            }
+            else
+            {
+                EXPECT_TRUE (std::isnan (polar[(size_t) (2 * k)]) && std::isnan (polar[(size_t) (2 * k + 1)])) << kernels->name;
+            }
+        }
+    }
+}
+
+TEST (SmoothVoice, AdvancesUnassignedBinsByTheirOwnHopOnEveryInstructionSet)
+{
+    constexpr int n = SmoothVoice::numBins;
+    std::vector<float> newPhase ((size_t) n), start ((size_t) n);
+    std::vector<uint8_t> assigned ((size_t) n);
+    for (int k = 0; k < n; ++k)
+    {
+        newPhase[(size_t) k] = 0.37f * (float) k - 150.0f;
+        start[(size_t) k] = std::sin ((float) k) * 3.0f;
+        assigned[(size_t) k] = (uint8_t) (k % 3 == 0 || k == n - 1);
+    }
+
+    for (const auto* kernels : everyKernelSet())
+    {
+        auto accumulator = start;
+        std::vector<float> synthesis ((size_t) n);
+        kernels->advancePhases (newPhase.data(), assigned.data(), accumulator.data(), synthesis.data(), n);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const float own = ((float) k * 6.2831855f * 256.0f) * 0.00048828125f + start[(size_t) k];
+            const float q = assigned[(size_t) k] != 0 ? newPhase[(size_t) k] : own;
+            const float wrapped = q - std::floor ((q + 3.1415927f) / 6.2831855f) * 6.2831855f;
+            ASSERT_EQ (synthesis[(size_t) k], q) << kernels->name << " " << k;
+            ASSERT_NEAR (accumulator[(size_t) k], wrapped, 1.0e-4f) << kernels->name << " " << k;
+            ASSERT_TRUE (accumulator[(size_t) k] >= -3.1415927f && accumulator[(size_t) k] <= 3.1415927f) << k;
+        }
+    }
+}
+
+TEST (SmoothVoice, TransformsRunOnFftwSimdCodelets)
+{
+    auto voice = makeVoice (1.5, 1.0);
+    const auto plans = SmoothVoiceProbe::plans (*voice);
+
+    // Four real plans (two of each direction); x86-64 always has SSE2 codelets to offer.
+    size_t count = 0;
+    for (size_t at = plans.find ("rdft2"); at != std::string::npos; at = plans.find ("\n(rdft2", at + 1))
+        ++count;
+    EXPECT_EQ (count, 4u) << plans;
+    EXPECT_TRUE (plans.find ("_sse2\"") != std::string::npos || plans.find ("_avx\"") != std::string::npos) << plans;
+    EXPECT_EQ (plans.find ("dft-generic"), std::string::npos) << plans;
+}
+
+TEST (SmoothVoice, VoicesPreparedOnSeveralThreadsAtOnceMatchOnePreparedAlone)
+{
+    const auto input = audio::harmonicTone (190.0, rate, 12000);
+    const auto expected = run (*makeVoice (1.3, 0.9), input);
+
+    constexpr int numThreads = 4, voicesPerThread = 6;
+    std::vector<std::unique_ptr<SmoothVoice>> voices (numThreads * voicesPerThread);
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&, t] {
+            ++ready;
+            while (ready.load() < numThreads)
+                std::this_thread::yield();
+            for (int v = 0; v < voicesPerThread; ++v)
+            {
+                auto& voice = voices[(size_t) (t * voicesPerThread + v)];
+                voice = makeVoice (1.3, 0.9, v % 2 == 0 ? rate : 44100.0);
+                voice->prepare (rate); // a second prepare keeps the plans
+                if (v == 0)
+                    voice.reset(); // destroying plans while others plan
+            }
+        });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (auto& voice : voices)
+    {
+        if (voice != nullptr)
+        {
+            EXPECT_EQ (run (*voice, input), expected);
+        }
+    }
+}
+
+TEST (SmoothVoice, ExtremeRatiosRatesAndLevelsStayFinite)
+{
+    auto input = audio::whiteNoise (12000, 1.0f, 5);
+    for (size_t j = 4000; j < 8000; ++j)
+        input[j] = (j / 40) % 2 == 0 ? 1000.0f : -1000.0f;
+
+    for (const double sampleRate : { 8000.0, 22050.0, 48000.0, 96000.0, 192000.0 })
+        for (const auto& [pitch, formant] : { std::pair { 0.25, 0.5 }, std::pair { 4.0, 2.0 }, std::pair { 4.0, 0.5 } })
+        {
+            auto voice = makeVoice (pitch, formant, sampleRate);
+            const auto out = run (*voice, input);
+            for (size_t k = 0; k < out.size(); ++k)
+                ASSERT_TRUE (std::isfinite (out[k])) << sampleRate << " " << pitch << " " << formant << " " << k;
+        }
 }
