@@ -6,14 +6,15 @@
 #include <mutex>
 #include <new>
 
-namespace
-{
-// FFTW's planner and plan destruction share global state; execution does not.
-std::mutex& plannerLock()
+std::mutex& fftwPlannerLock() noexcept
 {
     static std::mutex lock;
     return lock;
 }
+
+namespace
+{
+std::mutex& plannerLock() { return fftwPlannerLock(); }
 
 // ESTIMATE: its plans run about 0.3 us slower per transform than MEASURE's, but MEASURE takes
 // about 0.35 s of planning on a fresh process and picks by timing, so two runs of the same audio

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 struct fftwf_plan_s;
+
+/** FFTW's planner and plan destruction share global state (execution does not), so every place in
+    the process that makes or destroys a plan holds this lock: our own plans, and any juce::dsp::FFT,
+    whose own planner lock covers only JUCE's plans. */
+std::mutex& fftwPlannerLock() noexcept;
 
 /** The real 2048-point transforms of SmoothVoice on FFTW plans of its own, made over arrays from
     FFTW's aligned allocator so that its SIMD kernels run. Complex arrays hold 1025 interleaved
