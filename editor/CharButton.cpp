@@ -31,12 +31,17 @@ void CharButton::mouseUp (const juce::MouseEvent& event)
 
 void CharButton::paint (juce::Graphics& g)
 {
+    paintPill (g, isMouseOver (false));
+}
+
+void CharButton::paintPill (juce::Graphics& g, bool mouseOver)
+{
     using namespace zeb::zeb_default;
     const auto& palette = getPalette();
     const auto& accents = getAccents();
     const float w = (float) getWidth(), h = (float) getHeight();
     const juce::Rectangle<float> body (1.5f, 1.5f, juce::jmax (w - 3.0f, 0.0f), juce::jmax (h - 3.0f, 0.0f));
-    const bool hover = ! active && isMouseOver (false);
+    const bool hover = ! active && mouseOver;
 
     if (active)
     {

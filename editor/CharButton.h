@@ -23,5 +23,10 @@ public:
     bool active = false;
 
 private:
+    friend struct CharButtonProbe;
+
+    /** The pill in its active, hovered or resting look; paint asks isMouseOver. */
+    void paintPill (juce::Graphics& g, bool mouseOver);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CharButton)
 };

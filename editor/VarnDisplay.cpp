@@ -23,9 +23,13 @@ VarnDisplay::VarnDisplay (VarnProcessor& processorToUse)
     : processor (processorToUse)
     , fft (fftOrder)
     , fftBuffer ((size_t) (2 * fftSize), 0.0f)
+    , window ((size_t) fftSize)
     , inputSpectrum ((size_t) numBands, floorDb)
     , outputSpectrum ((size_t) numBands, floorDb)
 {
+    for (int i = 0; i < fftSize; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * cosf ((float) i * 6.2831855f * (1.0f / (float) fftSize));
+
     setInterceptsMouseClicks (false, false);
 }
 
@@ -40,15 +44,15 @@ void VarnDisplay::analyseSpectrum (const std::atomic<float>* ring, std::vector<f
 
     std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
 
-    // Periodic Hann window over the newest 2048 samples, oldest first.
+    // The newest 2048 samples, oldest first, under the window.
     for (int i = 0; i < fftSize; ++i)
     {
-        const float window = 0.5f - 0.5f * cosf ((float) i * 6.2831855f * (1.0f / (float) fftSize));
         const uint32_t slot = (count - (uint32_t) fftSize + (uint32_t) i) & DisplayBuffer::ringMask;
-        fftBuffer[(size_t) i] = window * ring[slot].load (std::memory_order_relaxed);
+        fftBuffer[(size_t) i] = window[(size_t) i] * ring[slot].load (std::memory_order_relaxed);
     }
 
-    fft.performFrequencyOnlyForwardTransform (fftBuffer.data());
+    // Only bins below 1024 are read, so the magnitudes of the mirrored half are not computed.
+    fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
 
     // Before the first prepare the rate is 0: band edges then assume 48 kHz.
     const double rate = processor.getSampleRate();

@@ -31,6 +31,7 @@ private:
     VarnProcessor& processor;
     juce::dsp::FFT fft;
     std::vector<float> fftBuffer; // twice the FFT size: the work area of one pass
+    std::vector<float> window;    // the periodic Hann window, computed once
 
 public:
     std::vector<float> inputSpectrum;  // dB per band, delayed dry input
