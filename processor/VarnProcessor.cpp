@@ -1,5 +1,6 @@
 #include "processor/VarnProcessor.h"
 
+#include "editor/VarnEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/UntrustedXml.h"
 #include "processor/VoiceCharacter.h"
@@ -93,7 +94,7 @@ bool VarnProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* VarnProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VarnEditor (*this);
 }
 
 bool VarnProcessor::hasEditor() const { return true; }
