@@ -60,13 +60,16 @@ protected:
 
     VarnContent& content() { return *editor->getContent(); }
 
-    /** The pop-up menu on the desktop: the one desktop window that is no editor. */
+    /** The pop-up menu on the desktop, the one desktop window that is no editor, once it shows
+        (waiting up to a second). */
     static juce::Component* openMenuWindow()
     {
         auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); dynamic_cast<juce::AudioProcessorEditor*> (c) == nullptr && c->isVisible())
-                return c;
+        for (int wait = 0; wait < 100; ++wait, pump (10))
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i);
+                    dynamic_cast<juce::AudioProcessorEditor*> (c) == nullptr && c->isShowing())
+                    return c;
         return nullptr;
     }
 
@@ -98,8 +101,6 @@ TEST_F (WindowTest, APresetChosenAfterTheEditorClosedLoadsAndTouchesNothingDelet
 {
     processor.presetManager.loadFactoryPreset (2);
     content().onPresetBoxClicked();
-    pump (100);
-
     auto* menu = openMenuWindow();
     ASSERT_NE (menu, nullptr);
     const juce::Component::SafePointer<juce::Component> safeMenu (menu);
@@ -125,8 +126,6 @@ TEST_F (WindowTest, TheWebSiteChosenAfterTheEditorClosedStillOpens)
         ++opened;
     };
     content().header.menuButton.onClick();
-    pump (100);
-
     auto* menu = openMenuWindow();
     ASSERT_NE (menu, nullptr);
     const juce::Component::SafePointer<juce::Component> safeMenu (menu);
