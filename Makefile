@@ -9,7 +9,9 @@ STANDALONE  = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/Standalone/ZEB-VARN
 VST3        = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/VST3/ZEB-VARN.vst3
 
 # Debian packages the build needs; juce-modules-source brings juceaide and JUCE's -dev packages.
-PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+# xvfb and xauth give the tests that open windows a virtual display (xvfb-run).
+PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev \
+           xvfb xauth
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)
@@ -17,7 +19,7 @@ ifneq ($(CCACHE),)
   export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: all deps configure build test run bench sanitize tsan fuzz format clean
+.PHONY: all deps configure build test run bench screenshot sanitize tsan fuzz format clean
 
 all: build
 
@@ -54,6 +56,10 @@ run: build
 
 bench: build
 	$(BUILD)/bench/varn_bench --benchmark_counters_tabular=true
+
+# The editor rendered headless, with a harmonic tone through the processor, once per theme.
+screenshot: build
+	$(BUILD)/tests/editor/editor_screenshot docs
 
 # The engine and processor tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

@@ -19,3 +19,21 @@ function (varn_add_test_suite name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${name})
 endfunction ()
+
+# varn_discover_display_tests (<target>): lists the target's cases in ctest, each run on a
+# virtual display of its own through xvfb-run, one at a time. Without xvfb-run (Debian's xvfb)
+# a single placeholder case reports them skipped.
+find_program (VARN_XVFB_RUN xvfb-run)
+function (varn_discover_display_tests target)
+    if (VARN_XVFB_RUN)
+        set_target_properties (${target} PROPERTIES CROSSCOMPILING_EMULATOR "${VARN_XVFB_RUN};-a")
+        gtest_discover_tests (${target}
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS ${target} RESOURCE_LOCK virtual_display)
+    else ()
+        add_test (NAME ${target}.NeedsXvfbRun
+                  COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run is missing (apt-get install xvfb xauth): ${target} skipped")
+        set_tests_properties (${target}.NeedsXvfbRun PROPERTIES
+            LABELS ${target} SKIP_REGULAR_EXPRESSION "xvfb-run is missing")
+    endif ()
+endfunction ()

@@ -123,10 +123,7 @@ double VarnProcessor::getTailLengthSeconds() const { return 0.0; }
 bool VarnProcessor::acceptsMidi() const { return false; }
 bool VarnProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* VarnProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+// createEditor is defined with the editor (editor/VarnEditor.cpp): processor/ knows nothing of it.
 
 bool VarnProcessor::hasEditor() const { return true; }
 

@@ -1,0 +1,57 @@
+#include "editor/VarnEditor.h"
+
+#include "kit/Theme.h"
+
+VarnEditor::VarnEditor (VarnProcessor& processorToUse)
+    : zeb::zeb_default::ScaledEditor (processorToUse)
+{
+    auto& accents = zeb::zeb_default::getAccents();
+    accents.primary = juce::Colour (0xff3ff0c4);
+    accents.secondary = juce::Colour (0xffff4fd8);
+    zeb::zeb_default::applyTheme (lookAndFeel);
+
+    ownedContent = std::make_unique<VarnContent> (processorToUse, [this] { themeChanged(); });
+    setContent (ownedContent.get());
+}
+
+VarnEditor::~VarnEditor()
+{
+    stopTimer();
+
+    // Written here, once: the content goes before the base destructor would write it.
+    if (sizeSavePending)
+    {
+        writeWindowWidth();
+        sizeSavePending = false;
+    }
+
+    if (content != nullptr)
+    {
+        removeChildComponent (content);
+        content = nullptr;
+    }
+
+    ownedContent.reset();
+}
+
+void VarnEditor::onTimerTick()
+{
+    if (ownedContent != nullptr)
+        ownedContent->tick();
+}
+
+void VarnEditor::themeChanged()
+{
+    zeb::zeb_default::applyTheme (lookAndFeel);
+    sendLookAndFeelChange();
+    repaint();
+
+    if (content != nullptr)
+        zeb::zeb_default::repaintTree (*content);
+}
+
+// A member of the processor, defined here so that processor/ never includes the editor.
+juce::AudioProcessorEditor* VarnProcessor::createEditor()
+{
+    return new VarnEditor (*this);
+}

@@ -1,0 +1,182 @@
+// The editor in a real window on a display (run under xvfb-run): its own timer ticks, its menus
+// and the save dialog open, and closing the editor with any of them open touches nothing deleted.
+#include "common/TemporaryHome.h"
+#include "common/X11Errors.h"
+#include "editor/VarnEditor.h"
+#include "EditorFixture.h"
+#include "kit/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace juce
+{
+// JUCE's own step of its message loop; the shipped code has modal loops off, so
+// MessageManager::runDispatchLoopUntil does not exist in this build.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+void pump (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "no display";
+        ASSERT_TRUE (ignoreX11Errors());
+        editortest::runTone (processor, 16);
+        open();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+    }
+
+    void open()
+    {
+        editor = std::make_unique<VarnEditor> (processor);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pump (100);
+        // A shown menu closes itself while no component of the process has the focus, which
+        // without a window manager on the display nothing hands out.
+        editor->setWantsKeyboardFocus (true);
+        editor->grabKeyboardFocus();
+        pump (20);
+    }
+
+    VarnContent& content() { return *editor->getContent(); }
+
+    /** The pop-up menu on the desktop, the one desktop window that is no editor, once it shows
+        (waiting up to a second). */
+    static juce::Component* openMenuWindow()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int wait = 0; wait < 100; ++wait, pump (10))
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i);
+                    dynamic_cast<juce::AudioProcessorEditor*> (c) == nullptr && c->isShowing())
+                    return c;
+        return nullptr;
+    }
+
+    /** Picks the n-th selectable item with the keyboard, as a user would. */
+    static void choose (juce::Component& menu, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+
+    VarnProcessor processor;
+    std::unique_ptr<VarnEditor> editor;
+};
+} // namespace
+
+TEST_F (WindowTest, TimerTicksDriveTheContentOnScreen)
+{
+    ASSERT_NE (editor->getPeer(), nullptr);
+    processor.applyCharacter (4);
+    pump (400); // about a dozen ticks
+
+    EXPECT_TRUE (content().charButtons[3]->active);
+    EXPECT_GT (content().inMeter.getLevel(), 0.0f);
+    EXPECT_GT (*std::max_element (content().display.outputSpectrum.begin(), content().display.outputSpectrum.end()), -60.0f);
+}
+
+TEST_F (WindowTest, APresetChosenAfterTheEditorClosedLoadsAndTouchesNothingDeleted)
+{
+    processor.presetManager.loadFactoryPreset (2);
+    content().onPresetBoxClicked();
+    auto* menu = openMenuWindow();
+    ASSERT_NE (menu, nullptr);
+    const juce::Component::SafePointer<juce::Component> safeMenu (menu);
+
+    editor.reset(); // the host closes the editor; the menu stays up
+    pump (100);
+    ASSERT_NE (safeMenu.getComponent(), nullptr);
+
+    choose (*safeMenu, 1); // the first program, "Default"
+    pump (200);
+    EXPECT_EQ (safeMenu.getComponent(), nullptr);
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
+
+    open(); // and a new editor works as before
+    EXPECT_EQ (content().header.presetBox.getPresetName(), "Default");
+}
+
+TEST_F (WindowTest, TheWebSiteChosenAfterTheEditorClosedStillOpens)
+{
+    int opened = 0;
+    content().launchWebSite = [&] (const juce::URL& url) {
+        EXPECT_EQ (url.toString (false), "https://dunmere.example");
+        ++opened;
+    };
+    content().header.menuButton.onClick();
+    auto* menu = openMenuWindow();
+    ASSERT_NE (menu, nullptr);
+    const juce::Component::SafePointer<juce::Component> safeMenu (menu);
+
+    editor.reset();
+    pump (100);
+    ASSERT_NE (safeMenu.getComponent(), nullptr);
+    choose (*safeMenu, 1);
+    pump (200);
+    EXPECT_EQ (opened, 1);
+}
+
+TEST_F (WindowTest, SavingAfterTheEditorClosedStillSavesAndTouchesNothingDeleted)
+{
+    auto& presets = processor.presetManager;
+    presets.handlePresetMenuResult (5000, {}, &content().header.presetBox, content().makePresetChangedCallback());
+    pump (100);
+
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "My preset");
+    const juce::Component::SafePointer<juce::Component> safeDialog (dialog);
+
+    editor.reset(); // the host closes the editor while the dialog is open
+    pump (50);
+    ASSERT_NE (safeDialog.getComponent(), nullptr);
+    safeDialog->exitModalState (1);
+    pump (200);
+
+    EXPECT_EQ (safeDialog.getComponent(), nullptr);
+    EXPECT_EQ (presets.currentName.get(), "My preset");
+    EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("My preset.zebp").existsAsFile());
+}
+
+TEST_F (WindowTest, AHostMayCloseTheEditorBetweenTicksAndOpenTwo)
+{
+    VarnProcessor other;
+    VarnEditor second (other);
+    second.addToDesktop (0);
+    second.setVisible (true);
+
+    // Close from a message that arrives among the timer's.
+    juce::MessageManager::callAsync ([this] { editor.reset(); });
+    pump (200);
+    EXPECT_EQ (editor, nullptr);
+    EXPECT_NE (second.getContent()->shownCharacter, -1); // the other editor kept ticking
+
+    open();
+    editor->setSize (660, 420);
+    pump (100);
+    editor->setSize (1760, 1120);
+    pump (100);
+    EXPECT_EQ (editor->getWidth(), 1760);
+}
