@@ -10,7 +10,7 @@ VST3        = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/VST3/ZEB-VARN.vst3
 
 # Debian packages the build needs; juce-modules-source brings juceaide and JUCE's -dev packages.
 # xvfb and xauth give the tests that open windows a virtual display (xvfb-run).
-PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev \
+PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libhwy-dev \
            xvfb xauth
 
 CCACHE := $(shell command -v ccache 2>/dev/null)

@@ -9,6 +9,10 @@ add_library (varn_core STATIC)
 # are kept out of the deliverables' exports so that no other copy in a host process binds to them.
 find_library (VARN_FFTW3F_STATIC NAMES libfftw3f.a REQUIRED)
 
+# Highway (Debian's libhwy-dev) is used for its headers only: the SMOOTH voice's vector maths is
+# compiled into our code and we choose its CPU target ourselves, so no libhwy is linked.
+find_path (VARN_HWY_INCLUDE_DIR hwy/highway.h REQUIRED)
+
 target_link_libraries (varn_core
     PRIVATE
         juce::juce_audio_utils
@@ -39,6 +43,8 @@ target_compile_definitions (varn_core
         $<TARGET_PROPERTY:varn_core,COMPILE_DEFINITIONS>)
 
 target_include_directories (varn_core
+    PRIVATE
+        ${VARN_HWY_INCLUDE_DIR}
     PUBLIC
         ${PROJECT_SOURCE_DIR}
     INTERFACE
