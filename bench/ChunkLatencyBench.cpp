@@ -1,4 +1,4 @@
-#include "engine/VarnEngine.h"
+#include "bench/BenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +12,8 @@
 // stereo, for each engine and mode, next to the mean.
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int chunk = 512;
+using bench::chunk;
+using bench::sampleRate;
 constexpr int seconds = 10;
 
 // A sung vowel: ten harmonics of 180 Hz with a 5 Hz vibrato.
@@ -35,14 +35,8 @@ std::vector<float> makeVoice (int numSamples)
 
 void worstChunk (benchmark::State& state, int engineType, int mode, float width)
 {
-    auto engine = std::make_unique<VarnEngine>();
+    auto engine = bench::makeEngine (engineType, mode, width);
     auto display = std::make_unique<DisplayBuffer>();
-    engine->prepare (sampleRate, 2, chunk);
-    engine->settings.engineType = engineType;
-    engine->settings.mode = mode;
-    engine->settings.width = width;
-    engine->settings.pitchSemitones = 5.0f;
-    engine->settings.dry = 0.2f;
 
     const int numChunks = (int) (seconds * sampleRate) / chunk;
     const int warmUpChunks = (int) sampleRate / chunk; // one second: voice B warmed up, caches filled

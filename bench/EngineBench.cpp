@@ -1,4 +1,4 @@
-#include "engine/VarnEngine.h"
+#include "bench/BenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int chunk = 512;
+using bench::chunk;
+using bench::sampleRate;
 constexpr int secondsOfAudio = 2;
 
 // One voice-like second of audio, followed by its first chunk again so that a chunk starting
@@ -36,14 +36,8 @@ const std::vector<float>& voiceInput()
     (seconds of CPU per second of audio) as "rtf". */
 void runEngine (benchmark::State& state, int engineType, int mode, float width)
 {
-    auto engine = std::make_unique<VarnEngine>();
+    auto engine = bench::makeEngine (engineType, mode, width);
     auto display = std::make_unique<DisplayBuffer>();
-    engine->prepare (sampleRate, 2, chunk);
-    engine->settings.engineType = engineType;
-    engine->settings.mode = mode;
-    engine->settings.width = width;
-    engine->settings.pitchSemitones = 5.0f;
-    engine->settings.dry = 0.2f;
 
     const auto& input = voiceInput();
     std::vector<float> left (chunk), right (chunk);

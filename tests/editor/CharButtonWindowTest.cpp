@@ -1,14 +1,10 @@
 // A character button in a window (run under xvfb-run): the hover look follows the mouse that JUCE
 // tracks, which only a window on a display has.
+#include "MessageLoop.h"
 #include "common/X11Errors.h"
 #include "editor/CharButton.h"
 
 #include <gtest/gtest.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // The button's two resting looks, painted directly.
 struct CharButtonProbe
@@ -24,14 +20,6 @@ struct CharButtonProbe
 
 namespace
 {
-void pump (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
 // The button painted as JUCE paints it, asking isMouseOver.
 juce::Image paintAsJuce (CharButton& button)
 {
@@ -57,7 +45,7 @@ void moveMouse (juce::ComponentPeer& peer, juce::Point<float> positionInPeer)
     peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, {},
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                            juce::Time::currentTimeMillis());
-    pump (20);
+    pumpMessages (20);
 }
 } // namespace
 
@@ -69,7 +57,7 @@ TEST (CharButtonWindow, HoverLookFollowsTheMouse)
     button.setBounds (40, 40, 52, 28);
     button.addToDesktop (0);
     button.setVisible (true);
-    pump (100);
+    pumpMessages (100);
     auto* peer = button.getPeer();
     ASSERT_NE (peer, nullptr);
 

@@ -1,5 +1,6 @@
 // The editor in a real window on a display (run under xvfb-run): its own timer ticks, its menus
 // and the save dialog open, and closing the editor with any of them open touches nothing deleted.
+#include "MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "common/X11Errors.h"
 #include "editor/VarnEditor.h"
@@ -10,23 +11,8 @@
 
 #include <memory>
 
-namespace juce
-{
-// JUCE's own step of its message loop; the shipped code has modal loops off, so
-// MessageManager::runDispatchLoopUntil does not exist in this build.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-void pump (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
 class WindowTest : public ::testing::Test
 {
 protected:
@@ -42,7 +28,7 @@ protected:
     {
         editor.reset();
         juce::PopupMenu::dismissAllActiveMenus();
-        pump (50);
+        pumpMessages (50);
     }
 
     void open()
@@ -50,12 +36,12 @@ protected:
         editor = std::make_unique<VarnEditor> (processor);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        pump (100);
+        pumpMessages (100);
         // A shown menu closes itself while no component of the process has the focus, which
         // without a window manager on the display nothing hands out.
         editor->setWantsKeyboardFocus (true);
         editor->grabKeyboardFocus();
-        pump (20);
+        pumpMessages (20);
     }
 
     VarnContent& content() { return *editor->getContent(); }
@@ -65,7 +51,7 @@ protected:
     static juce::Component* openMenuWindow()
     {
         auto& desktop = juce::Desktop::getInstance();
-        for (int wait = 0; wait < 100; ++wait, pump (10))
+        for (int wait = 0; wait < 100; ++wait, pumpMessages (10))
             for (int i = 0; i < desktop.getNumComponents(); ++i)
                 if (auto* c = desktop.getComponent (i);
                     dynamic_cast<juce::AudioProcessorEditor*> (c) == nullptr && c->isShowing())
@@ -90,7 +76,7 @@ TEST_F (WindowTest, TimerTicksDriveTheContentOnScreen)
 {
     ASSERT_NE (editor->getPeer(), nullptr);
     processor.applyCharacter (4);
-    pump (400); // about a dozen ticks
+    pumpMessages (400); // about a dozen ticks
 
     EXPECT_TRUE (content().charButtons[3]->active);
     EXPECT_GT (content().inMeter.getLevel(), 0.0f);
@@ -106,11 +92,11 @@ TEST_F (WindowTest, APresetChosenAfterTheEditorClosedLoadsAndTouchesNothingDelet
     const juce::Component::SafePointer<juce::Component> safeMenu (menu);
 
     editor.reset(); // the host closes the editor; the menu stays up
-    pump (100);
+    pumpMessages (100);
     ASSERT_NE (safeMenu.getComponent(), nullptr);
 
     choose (*safeMenu, 1); // the first program, "Default"
-    pump (200);
+    pumpMessages (200);
     EXPECT_EQ (safeMenu.getComponent(), nullptr);
     EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
 
@@ -131,10 +117,10 @@ TEST_F (WindowTest, TheWebSiteChosenAfterTheEditorClosedStillOpens)
     const juce::Component::SafePointer<juce::Component> safeMenu (menu);
 
     editor.reset();
-    pump (100);
+    pumpMessages (100);
     ASSERT_NE (safeMenu.getComponent(), nullptr);
     choose (*safeMenu, 1);
-    pump (200);
+    pumpMessages (200);
     EXPECT_EQ (opened, 1);
 }
 
@@ -142,7 +128,7 @@ TEST_F (WindowTest, SavingAfterTheEditorClosedStillSavesAndTouchesNothingDeleted
 {
     auto& presets = processor.presetManager;
     presets.handlePresetMenuResult (5000, {}, &content().header.presetBox, content().makePresetChangedCallback());
-    pump (100);
+    pumpMessages (100);
 
     auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (dialog, nullptr);
@@ -150,10 +136,10 @@ TEST_F (WindowTest, SavingAfterTheEditorClosedStillSavesAndTouchesNothingDeleted
     const juce::Component::SafePointer<juce::Component> safeDialog (dialog);
 
     editor.reset(); // the host closes the editor while the dialog is open
-    pump (50);
+    pumpMessages (50);
     ASSERT_NE (safeDialog.getComponent(), nullptr);
     safeDialog->exitModalState (1);
-    pump (200);
+    pumpMessages (200);
 
     EXPECT_EQ (safeDialog.getComponent(), nullptr);
     EXPECT_EQ (presets.currentName.get(), "My preset");
@@ -169,14 +155,14 @@ TEST_F (WindowTest, AHostMayCloseTheEditorBetweenTicksAndOpenTwo)
 
     // Close from a message that arrives among the timer's.
     juce::MessageManager::callAsync ([this] { editor.reset(); });
-    pump (200);
+    pumpMessages (200);
     EXPECT_EQ (editor, nullptr);
     EXPECT_NE (second.getContent()->shownCharacter, -1); // the other editor kept ticking
 
     open();
     editor->setSize (660, 420);
-    pump (100);
+    pumpMessages (100);
     editor->setSize (1760, 1120);
-    pump (100);
+    pumpMessages (100);
     EXPECT_EQ (editor->getWidth(), 1760);
 }
