@@ -118,21 +118,21 @@ void SmoothVoiceReference::processFrame() noexcept
     // Analysis input, oldest sample first. Frames start on multiples of the hop, so the ring
     // splits into two contiguous runs.
     {
-        float* spec = spectrum.data();
+        float* frame = spectrum.data();
         const float* ring = inputRing.data();
         const float* win = window.data();
         const int older = frameSize - inputIndex;
 
         for (int i = 0; i < older; ++i)
         {
-            spec[2 * i] = ring[inputIndex + i] * win[i];
-            spec[2 * i + 1] = 0.0f;
+            frame[2 * i] = ring[inputIndex + i] * win[i];
+            frame[2 * i + 1] = 0.0f;
         }
 
         for (int i = older; i < frameSize; ++i)
         {
-            spec[2 * i] = ring[i - older] * win[i];
-            spec[2 * i + 1] = 0.0f;
+            frame[2 * i] = ring[i - older] * win[i];
+            frame[2 * i + 1] = 0.0f;
         }
     }
 
@@ -244,21 +244,21 @@ void SmoothVoiceReference::processFrame() noexcept
 
     // Conjugate-symmetric synthesis spectrum; bins 0 and 1024 keep their imaginary parts.
     {
-        float* spec = spectrum.data();
+        float* synthesis = spectrum.data();
         const float* mag = synthesisMagnitude.data();
         const float* ph = synthesisPhase.data();
 
         for (int k = 0; k < numBins; ++k)
         {
             const float m = mag[k], q = ph[k]; // one load each, so cos and sin share one sincos call
-            spec[2 * k] = m * std::cos (q);
-            spec[2 * k + 1] = m * std::sin (q);
+            synthesis[2 * k] = m * std::cos (q);
+            synthesis[2 * k + 1] = m * std::sin (q);
         }
 
         for (int k = 1; k < lastBin; ++k)
         {
-            spec[2 * (frameSize - k)] = spec[2 * k];
-            spec[2 * (frameSize - k) + 1] = -spec[2 * k + 1];
+            synthesis[2 * (frameSize - k)] = synthesis[2 * k];
+            synthesis[2 * (frameSize - k) + 1] = -synthesis[2 * k + 1];
         }
     }
 
