@@ -5,8 +5,8 @@
 #include "kit/TrackedText.h"
 
 CharButton::CharButton (int indexToUse, juce::String caption)
-    : index (indexToUse)
-    , label (std::move (caption))
+    : index (indexToUse),
+      label (std::move (caption))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -46,7 +46,7 @@ void CharButton::paintPill (juce::Graphics& g, bool mouseOver)
     if (active)
     {
         g.setColour (accents.primary.withAlpha ((juce::uint8) 56));
-        g.fillRoundedRectangle ({0.0f, 0.0f, w, h}, 10.0f);
+        g.fillRoundedRectangle ({ 0.0f, 0.0f, w, h }, 10.0f);
     }
 
     g.setColour (hover ? palette.controlFill.interpolatedWith (accents.primary, 0.08f) : palette.controlFill);

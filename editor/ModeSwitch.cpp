@@ -13,8 +13,8 @@ struct ModeValues
 };
 
 // Indexed by VoiceMode: SHIFT is fully wet, HARMONY and OCTAVER keep the dry voice.
-constexpr ModeValues modeValues[3] = {{0.0f, 100.0f}, {100.0f, 80.0f}, {100.0f, 70.0f}};
-const char* const modeCaptions[3] = {"SHIFT", "HARMONY", "OCTAVER"};
+constexpr ModeValues modeValues[3] = { { 0.0f, 100.0f }, { 100.0f, 80.0f }, { 100.0f, 70.0f } };
+const char* const modeCaptions[3] = { "SHIFT", "HARMONY", "OCTAVER" };
 } // namespace
 
 ModeSwitch::ModeSwitch (VarnProcessor& processorToUse)
@@ -76,9 +76,10 @@ void ModeSwitch::paint (juce::Graphics& g)
         if (k == mode)
         {
             g.setColour (accents.primary.withAlpha ((juce::uint8) 76));
-            g.fillRoundedRectangle ({xk - 2.0f, 1.5f, juce::jmax (s + 4.0f, 0.0f), juce::jmax (ih + 4.0f, 0.0f)}, 9.0f);
-            g.setGradientFill (juce::ColourGradient (accents.primary, xk, 3.5f, accents.secondary, xk + s, ih + 3.5f,
-                                                     false));
+            g.fillRoundedRectangle ({ xk - 2.0f, 1.5f, juce::jmax (s + 4.0f, 0.0f), juce::jmax (ih + 4.0f, 0.0f) },
+                                    9.0f);
+            g.setGradientFill (
+                juce::ColourGradient (accents.primary, xk, 3.5f, accents.secondary, xk + s, ih + 3.5f, false));
             g.fillRoundedRectangle (segment, 8.0f);
             g.setColour (juce::Colours::white);
         }

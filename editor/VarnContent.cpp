@@ -18,16 +18,19 @@ struct CharacterButtonSpec
 
 // Array position p holds character p + 1.
 const CharacterButtonSpec characterButtons[VarnContent::buttonCount] = {
-    {"KID", {42, 532, 44, 28}},     {"GIANT", {91, 532, 62, 28}},  {"DEMON", {157, 532, 66, 28}},
-    {"CHIPMUNK", {228, 532, 88, 28}}, {"ROBOT", {42, 565, 66, 28}}, {"FEMALE", {113, 565, 66, 28}},
-    {"MALE", {184, 565, 52, 28}},    {"ALIEN", {241, 565, 57, 28}},
+    { "KID", { 42, 532, 44, 28 } },       { "GIANT", { 91, 532, 62, 28 } },  { "DEMON", { 157, 532, 66, 28 } },
+    { "CHIPMUNK", { 228, 532, 88, 28 } }, { "ROBOT", { 42, 565, 66, 28 } },  { "FEMALE", { 113, 565, 66, 28 } },
+    { "MALE", { 184, 565, 52, 28 } },     { "ALIEN", { 241, 565, 57, 28 } },
 };
 
 constexpr float peakDecayPerTick = 0.86f;
 constexpr float meterFloorDb = -48.0f;
 
 // Small knobs stand 74 px apart, 74 x 100, left edge at the centre minus 37.
-juce::Rectangle<int> smallKnobBounds (int column) { return {412 + 74 * column - 37, 516, 74, 100}; }
+juce::Rectangle<int> smallKnobBounds (int column)
+{
+    return { 412 + 74 * column - 37, 516, 74, 100 };
+}
 } // namespace
 
 VarnContent::VarnContent (VarnProcessor& processorToUse, std::function<void()> themeChanged)
@@ -43,14 +46,14 @@ VarnContent::VarnContent (VarnProcessor& processorToUse, std::function<void()> t
       wetKnob (processor.parameters, ParameterIds::wet, "WET", 60, wetText, false),
       outputKnob (processor.parameters, ParameterIds::output, "OUTPUT", 60, outputText, true),
       modeSwitch (processor),
-      engineSwitch (processor.parameters, ParameterIds::engine, {"NATURAL", "SMOOTH"}),
+      engineSwitch (processor.parameters, ParameterIds::engine, { "NATURAL", "SMOOTH" }),
       linkToggle (processor.parameters, ParameterIds::link, "LINK FORMANT"),
       display (processor)
 {
     addAndMakeVisible (header);
 
-    for (auto* knob : {&pitchKnob, &formantKnob, &fineKnob, &glideKnob, &widthKnob, &lowCutKnob, &dryKnob, &wetKnob,
-                       &outputKnob})
+    for (auto* knob :
+         { &pitchKnob, &formantKnob, &fineKnob, &glideKnob, &widthKnob, &lowCutKnob, &dryKnob, &wetKnob, &outputKnob })
         addAndMakeVisible (*knob);
 
     addAndMakeVisible (modeSwitch);
@@ -87,7 +90,7 @@ void VarnContent::resized()
     formantKnob.setBounds (830, 158, 196, 232);
 
     int column = 0;
-    for (auto* knob : {&fineKnob, &glideKnob, &widthKnob, &lowCutKnob, &dryKnob, &wetKnob, &outputKnob})
+    for (auto* knob : { &fineKnob, &glideKnob, &widthKnob, &lowCutKnob, &dryKnob, &wetKnob, &outputKnob })
         knob->setBounds (smallKnobBounds (column++));
 
     modeSwitch.setBounds (354, 428, 392, 34);
@@ -171,7 +174,10 @@ std::function<void()> VarnContent::makePresetChangedCallback()
     };
 }
 
-void VarnContent::refreshPresetName() { header.presetBox.setName (processor.presetManager.currentName.get()); }
+void VarnContent::refreshPresetName()
+{
+    header.presetBox.setName (processor.presetManager.currentName.get());
+}
 
 void VarnContent::onPreviousClicked()
 {

@@ -80,8 +80,8 @@ public:
     zeb::zeb_default::Toggle linkToggle;
     VarnDisplay display;
     juce::OwnedArray<CharButton> charButtons;
-    zeb::zeb_default::Meter inMeter{"IN"};
-    zeb::zeb_default::Meter outMeter{"OUT"};
+    zeb::zeb_default::Meter inMeter { "IN" };
+    zeb::zeb_default::Meter outMeter { "OUT" };
     float inputPeak = 0.0f;
     float outputPeak = 0.0f;
     int shownCharacter = -1;
@@ -100,7 +100,7 @@ private:
         bool operator== (const BackgroundKey& other) const
         {
             return scale == other.scale && light == other.light && primary == other.primary
-                && secondary == other.secondary && width == other.width && height == other.height;
+                   && secondary == other.secondary && width == other.width && height == other.height;
         }
     };
 

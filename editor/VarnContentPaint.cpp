@@ -14,8 +14,8 @@ namespace
 {
 // Indexed by the semitones above whole octaves, 1 to 11.
 const char* const intervalNames[12] = {
-    "",       "SEGUNDA MENOR", "SEGUNDA", "TERCERA MENOR", "TERCERA MAYOR", "CUARTA",
-    "TRITONO", "QUINTA",       "SEXTA MENOR", "SEXTA",     "SEPTIMA MENOR", "SEPTIMA MAYOR",
+    "",        "SEGUNDA MENOR", "SEGUNDA",     "TERCERA MENOR", "TERCERA MAYOR", "CUARTA",
+    "TRITONO", "QUINTA",        "SEXTA MENOR", "SEXTA",         "SEPTIMA MENOR", "SEPTIMA MAYOR",
 };
 } // namespace
 
@@ -67,7 +67,8 @@ void VarnContent::paint (juce::Graphics& g)
     // The full-size glows and panels cost most of a paint; they are drawn once per theme and
     // scale into an image of device pixels, which is then copied pixel for pixel.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const BackgroundKey key{scale, lightTheme.load(), getAccents().primary, getAccents().secondary, getWidth(), getHeight()};
+    const BackgroundKey key { scale,      lightTheme.load(), getAccents().primary, getAccents().secondary,
+                              getWidth(), getHeight() };
 
     if (scale > 0.0f && std::isfinite (scale) && getWidth() > 0 && getHeight() > 0)
     {
@@ -75,8 +76,9 @@ void VarnContent::paint (juce::Graphics& g)
         {
             // Opaque, so that it is copied rather than blended; the pixels a fractional edge
             // covers in part lie over the background the editor fills beneath the content.
-            backgroundImage = juce::Image (juce::Image::RGB, (int) std::ceil ((float) getWidth() * scale),
-                                           (int) std::ceil ((float) getHeight() * scale), false, juce::SoftwareImageType());
+            backgroundImage =
+                juce::Image (juce::Image::RGB, (int) std::ceil ((float) getWidth() * scale),
+                             (int) std::ceil ((float) getHeight() * scale), false, juce::SoftwareImageType());
             juce::Graphics cache (backgroundImage);
             cache.fillAll (getPalette().background);
             cache.addTransform (juce::AffineTransform::scale (scale));
@@ -111,24 +113,24 @@ void VarnContent::paintBackground (juce::Graphics& g) const
     g.setColour (palette.background);
     g.fillRect (all);
 
-    g.setGradientFill (juce::ColourGradient (accents.primary.withAlpha ((juce::uint8) (light ? 41 : 33)), 0.12f * w, 0.0f,
-                                             accents.primary.withAlpha (0.0f), 0.12f * w + 700.0f, 120.0f, true));
+    g.setGradientFill (juce::ColourGradient (accents.primary.withAlpha ((juce::uint8) (light ? 41 : 33)), 0.12f * w,
+                                             0.0f, accents.primary.withAlpha (0.0f), 0.12f * w + 700.0f, 120.0f, true));
     g.fillRect (all);
 
     g.setGradientFill (juce::ColourGradient (accents.secondary.withAlpha ((juce::uint8) 41), 0.92f * w, h,
                                              accents.secondary.withAlpha (0.0f), 0.92f * w + 800.0f, h - 120.0f, true));
     g.fillRect (all);
 
-    drawPanel (g, {22.0f, 110.0f, 300.0f, 370.0f}, 14.0f);
-    drawPanel (g, {335.0f, 110.0f, 430.0f, 370.0f}, 14.0f);
-    drawPanel (g, {778.0f, 110.0f, 300.0f, 370.0f}, 14.0f);
-    drawPanel (g, {22.0f, 494.0f, 1056.0f, 148.0f}, 14.0f);
+    drawPanel (g, { 22.0f, 110.0f, 300.0f, 370.0f }, 14.0f);
+    drawPanel (g, { 335.0f, 110.0f, 430.0f, 370.0f }, 14.0f);
+    drawPanel (g, { 778.0f, 110.0f, 300.0f, 370.0f }, 14.0f);
+    drawPanel (g, { 22.0f, 494.0f, 1056.0f, 148.0f }, 14.0f);
 
     const auto captionFont = zeb::makeFont (10.0f, 2);
     g.setColour (palette.textSecondary);
-    zeb::drawTrackedText (g, "VOICE SHAPE", {354.0f, 124.0f, 200.0f, 14.0f}, captionFont, 3.0f,
+    zeb::drawTrackedText (g, "VOICE SHAPE", { 354.0f, 124.0f, 200.0f, 14.0f }, captionFont, 3.0f,
                           juce::Justification::centredLeft);
-    zeb::drawTrackedText (g, "CHARACTER", {44.0f, 510.0f, 200.0f, 14.0f}, captionFont, 3.0f,
+    zeb::drawTrackedText (g, "CHARACTER", { 44.0f, 510.0f, 200.0f, 14.0f }, captionFont, 3.0f,
                           juce::Justification::centredLeft);
 
     // The footer lies clear of the readouts, so drawing it before them changes no pixel.
@@ -151,11 +153,12 @@ void VarnContent::paintReadouts (juce::Graphics& g) const
     const auto readoutFont = zeb::makeFont (11.0f, 2);
 
     g.setColour (light ? accents.primary.interpolatedWith (juce::Colours::black, 0.42f) : accents.primary);
-    zeb::drawTrackedText (g, pitchReadoutText (parameterValue (ParameterIds::pitch), parameterValue (ParameterIds::mode)),
-                          {22.0f, 404.0f, 300.0f, 16.0f}, readoutFont, 3.5f, juce::Justification::centred);
+    zeb::drawTrackedText (g,
+                          pitchReadoutText (parameterValue (ParameterIds::pitch), parameterValue (ParameterIds::mode)),
+                          { 22.0f, 404.0f, 300.0f, 16.0f }, readoutFont, 3.5f, juce::Justification::centred);
 
     g.setColour (light ? accents.secondary.interpolatedWith (juce::Colours::black, 0.3f) : accents.secondary);
-    zeb::drawTrackedText (g,
-                          formantReadoutText (parameterValue (ParameterIds::formant), parameterValue (ParameterIds::link)),
-                          {778.0f, 404.0f, 300.0f, 16.0f}, readoutFont, 3.5f, juce::Justification::centred);
+    zeb::drawTrackedText (
+        g, formantReadoutText (parameterValue (ParameterIds::formant), parameterValue (ParameterIds::link)),
+        { 778.0f, 404.0f, 300.0f, 16.0f }, readoutFont, 3.5f, juce::Justification::centred);
 }

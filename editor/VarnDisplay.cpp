@@ -13,11 +13,11 @@
 namespace
 {
 constexpr int fftOrder = 11;
-constexpr int fftSize = 1 << fftOrder;      // 2048
-constexpr int usableBins = fftSize / 2;     // bins below Nyquist
-constexpr float windowRangeDb = 60.0f;      // the level window's height
-constexpr float lowestFrequency = 80.0f;    // band 0 starts here
-constexpr float frequencySpan = 125.0f;     // 80 Hz x 125 = 10 kHz
+constexpr int fftSize = 1 << fftOrder;   // 2048
+constexpr int usableBins = fftSize / 2;  // bins below Nyquist
+constexpr float windowRangeDb = 60.0f;   // the level window's height
+constexpr float lowestFrequency = 80.0f; // band 0 starts here
+constexpr float frequencySpan = 125.0f;  // 80 Hz x 125 = 10 kHz
 
 // JUCE's FFT plans FFTW under a lock of its own, which the voices' planning does not take; a host
 // may prepare the engine on another thread while an editor opens or closes.
@@ -29,12 +29,12 @@ juce::dsp::FFT makePlannedFft()
 } // namespace
 
 VarnDisplay::VarnDisplay (VarnProcessor& processorToUse)
-    : processor (processorToUse)
-    , fft (makePlannedFft())
-    , fftBuffer ((size_t) (2 * fftSize), 0.0f)
-    , window ((size_t) fftSize)
-    , inputSpectrum ((size_t) numBands, floorDb)
-    , outputSpectrum ((size_t) numBands, floorDb)
+    : processor (processorToUse),
+      fft (makePlannedFft()),
+      fftBuffer ((size_t) (2 * fftSize), 0.0f),
+      window ((size_t) fftSize),
+      inputSpectrum ((size_t) numBands, floorDb),
+      outputSpectrum ((size_t) numBands, floorDb)
 {
     for (int i = 0; i < fftSize; ++i)
         window[(size_t) i] = 0.5f - 0.5f * cosf ((float) i * 6.2831855f * (1.0f / (float) fftSize));
@@ -74,7 +74,8 @@ void VarnDisplay::analyseSpectrum (const std::atomic<float>* ring, std::vector<f
 
     for (int band = 0; band < numBands; ++band)
     {
-        const int lo = (int) floorf (powf (frequencySpan, (float) band / (float) numBands) * lowestFrequency / binWidth);
+        const int lo =
+            (int) floorf (powf (frequencySpan, (float) band / (float) numBands) * lowestFrequency / binWidth);
         const int hi =
             (int) ceilf (powf (frequencySpan, (float) (band + 1) / (float) numBands) * lowestFrequency / binWidth);
         const int last = juce::jmin (juce::jmax (lo, hi), usableBins - 1);
@@ -117,7 +118,8 @@ std::vector<float> VarnDisplay::smoothSpectrum (const std::vector<float>& v)
 
 juce::Rectangle<float> VarnDisplay::plotArea (float width, float height)
 {
-    return {2.0f, 26.0f, juce::jmax (width - 4.0f, 0.0f), juce::jmax (juce::jmax (height - 26.0f, 0.0f) - 30.0f, 0.0f)};
+    return { 2.0f, 26.0f, juce::jmax (width - 4.0f, 0.0f),
+             juce::jmax (juce::jmax (height - 26.0f, 0.0f) - 30.0f, 0.0f) };
 }
 
 float VarnDisplay::xForFrequency (juce::Rectangle<float> plot, float frequency)
@@ -157,13 +159,14 @@ void VarnDisplay::paint (juce::Graphics& g)
     const float bottom = plot.getBottom();
 
     g.setColour (palette.grid.withMultipliedAlpha (2.0f));
-    for (const float f : {100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 3000.0f, 5000.0f, 8000.0f})
+    for (const float f : { 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 3000.0f, 5000.0f, 8000.0f })
         g.fillRect (juce::Rectangle<float> (xForFrequency (plot, f), plot.getY(), 1.0f, plot.getHeight()));
 
     g.setColour (palette.textSecondary);
     g.setFont (zeb::makeFont (11.0f, 1));
     const std::pair<float, const char*> labels[] = {
-        {100.0f, "100"}, {500.0f, "500"}, {1000.0f, "1k"}, {3000.0f, "3k"}, {8000.0f, "8k"}};
+        { 100.0f, "100" }, { 500.0f, "500" }, { 1000.0f, "1k" }, { 3000.0f, "3k" }, { 8000.0f, "8k" }
+    };
     for (const auto& [f, text] : labels)
         g.drawText (text, juce::Rectangle<float> (xForFrequency (plot, f) - 20.0f, bottom + 8.0f, 40.0f, 16.0f),
                     juce::Justification::centred, true);
@@ -192,7 +195,7 @@ void VarnDisplay::paint (juce::Graphics& g)
 
     {
         juce::Path dashed;
-        const float dashes[] = {5.0f, 5.0f};
+        const float dashes[] = { 5.0f, 5.0f };
         juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createDashedStroke (dashed, buildCurvePath (plot, top, smoothedInput), dashes, 2);
         g.setColour (palette.textSecondary.withAlpha ((juce::uint8) 230));
@@ -201,14 +204,16 @@ void VarnDisplay::paint (juce::Graphics& g)
 
     const auto outputCurve = buildCurvePath (plot, top, smoothedOutput);
     g.setColour (accents.secondary.withAlpha ((juce::uint8) 76));
-    g.strokePath (outputCurve, juce::PathStrokeType (8.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (outputCurve,
+                  juce::PathStrokeType (8.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (accents.secondary);
-    g.strokePath (outputCurve, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (outputCurve,
+                  juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const float lx = plot.getRight() - 186.0f, ly = plot.getY() + 4.0f;
     const auto legendFont = zeb::makeFont (9.5f, 2);
     const auto legendText = [&] (const juce::String& text, float rowTop) {
-        zeb::drawTrackedText (g, text, {lx + 16.0f, rowTop, 170.0f, 16.0f}, legendFont, 1.6f,
+        zeb::drawTrackedText (g, text, { lx + 16.0f, rowTop, 170.0f, 16.0f }, legendFont, 1.6f,
                               juce::Justification::centredLeft);
     };
 

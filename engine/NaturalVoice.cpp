@@ -454,8 +454,8 @@ void NaturalVoice::placePitchMarks() noexcept
             }
         }
 
-        const double position = (double) best > lastMarkPosition + 0.5 * spacing ? (double) best
-                                                                                 : lastMarkPosition + spacing;
+        const double position =
+            (double) best > lastMarkPosition + 0.5 * spacing ? (double) best : lastMarkPosition + spacing;
         marks.push_back ({ position, spacing, pitchRatio, 1 });
         lastMarkPosition = position;
         previousMarkVoiced = true;

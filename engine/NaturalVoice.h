@@ -69,10 +69,10 @@ public:
     int32_t ringSize = 1;         // full-rate rings, a power of two
     int64_t ringMask = 0;
     int32_t decimation = 1;
-    int32_t minLag = 2;           // lags in decimated samples
+    int32_t minLag = 2; // lags in decimated samples
     int32_t maxLag = 2;
     int32_t lagWindow = 2;
-    int32_t trackerHop = 1;       // decimated samples between tracker runs
+    int32_t trackerHop = 1; // decimated samples between tracker runs
 
     // Full-rate rings, indexed by a sample count masked with ringMask.
     std::vector<float> inputRing, highPassRing, sumRing, weightRing;

@@ -65,8 +65,8 @@ HWY_INLINE V atan2 (D d, V y, V x)
 
 template <class D>
 HWY_INLINE void analyseAt (D d, const float* HWY_RESTRICT bins, float* HWY_RESTRICT magnitude,
-                           float* HWY_RESTRICT phase, float* HWY_RESTRICT previousPhase,
-                           float* HWY_RESTRICT trueBin, size_t k)
+                           float* HWY_RESTRICT phase, float* HWY_RESTRICT previousPhase, float* HWY_RESTRICT trueBin,
+                           size_t k)
 {
     hn::Vec<D> re, im;
     hn::LoadInterleaved2 (d, bins + 2 * k, re, im);
@@ -175,8 +175,9 @@ void polarToComplex (const float* magnitude, const float* phase, float* bins, in
     forEachBin (numBins, [&] (auto d, size_t k) { polarAt (d, magnitude, phase, bins, k); });
 }
 
-const SmoothKernels kernels { hwy::TargetName (HWY_TARGET), &analyse, &logMagnitude, &expReal, &advancePhases,
-                              &polarToComplex };
+const SmoothKernels kernels {
+    hwy::TargetName (HWY_TARGET), &analyse, &logMagnitude, &expReal, &advancePhases, &polarToComplex
+};
 } // namespace HWY_NAMESPACE
 } // namespace varn_smooth
 HWY_AFTER_NAMESPACE();

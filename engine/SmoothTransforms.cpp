@@ -14,7 +14,10 @@ std::mutex& fftwPlannerLock() noexcept
 
 namespace
 {
-std::mutex& plannerLock() { return fftwPlannerLock(); }
+std::mutex& plannerLock()
+{
+    return fftwPlannerLock();
+}
 
 // ESTIMATE: its plans run about 0.3 us slower per transform than MEASURE's, but MEASURE takes
 // about 0.35 s of planning on a fresh process and picks by timing, so two runs of the same audio

@@ -50,28 +50,28 @@ private:
     double pitchRatio = 1.0;
     double formantRatio = 1.0;
 
-    SmoothTransforms transforms;           // the analysis frame, the spectra and the cepstrum
+    SmoothTransforms transforms;            // the analysis frame, the spectra and the cepstrum
     const SmoothKernels* kernels = nullptr; // the per-bin arithmetic for this CPU, set in prepare
-    std::vector<float> window;             // 2048
-    std::vector<float> inputRing;          // 2048: the last input samples
-    std::vector<float> outputRing;         // 4096: overlap-add ring
-    std::vector<float> magnitude;          // 1025
-    std::vector<float> phase;              // 1025
-    std::vector<float> previousPhase;      // 1025
-    std::vector<float> trueBin;            // 1025: instantaneous frequency in bins
-    std::vector<float> envelope;           // 1025
-    std::vector<float> phaseAccumulator;   // 1025: synthesis phase, wrapped, carried between frames
-    std::vector<float> synthesisMagnitude; // 1025
-    std::vector<float> synthesisPhase;     // 1025: not wrapped
-    std::vector<int> peaks;                // ascending; capacity reserved in prepare
+    std::vector<float> window;              // 2048
+    std::vector<float> inputRing;           // 2048: the last input samples
+    std::vector<float> outputRing;          // 4096: overlap-add ring
+    std::vector<float> magnitude;           // 1025
+    std::vector<float> phase;               // 1025
+    std::vector<float> previousPhase;       // 1025
+    std::vector<float> trueBin;             // 1025: instantaneous frequency in bins
+    std::vector<float> envelope;            // 1025
+    std::vector<float> phaseAccumulator;    // 1025: synthesis phase, wrapped, carried between frames
+    std::vector<float> synthesisMagnitude;  // 1025
+    std::vector<float> synthesisPhase;      // 1025: not wrapped
+    std::vector<int> peaks;                 // ascending; capacity reserved in prepare
 
     // Per-frame scratch of the shift, sized in prepare so that a frame allocates nothing.
-    std::vector<float> newPhase;           // 1025
-    std::vector<uint8_t> assigned;         // 1025
-    std::vector<float> lifter;             // 2048: cepstral weight per quefrency, fixed by the rate, times 1/2048
+    std::vector<float> newPhase;   // 1025
+    std::vector<uint8_t> assigned; // 1025
+    std::vector<float> lifter;     // 2048: cepstral weight per quefrency, fixed by the rate, times 1/2048
 
     float overlapGain = 1.0f;
-    float outputScale = 1.0f / 2048.0f;    // overlapGain / 2048: the inverse transform's scaling, exact
+    float outputScale = 1.0f / 2048.0f; // overlapGain / 2048: the inverse transform's scaling, exact
     int32_t inputIndex = 0;
     int32_t hopCounter = 0;
     int32_t outputIndex = 0;

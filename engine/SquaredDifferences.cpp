@@ -4,9 +4,9 @@
 // sums would differ from the plain loop's. No kernel is compiled for a target with FMA either.
 
 #if defined(__x86_64__) || defined(_M_X64)
- #include <immintrin.h>
- #define VARN_SQUARED_DIFFERENCES_X86 1
- #define VARN_TARGET_AVX __attribute__ ((target ("avx")))
+    #include <immintrin.h>
+    #define VARN_SQUARED_DIFFERENCES_X86 1
+    #define VARN_TARGET_AVX __attribute__ ((target ("avx")))
 #endif
 
 namespace

@@ -29,13 +29,13 @@ inline constexpr int32_t smooth = 1;
 /** The per-block settings the processor copies into the engine, in real units. */
 struct EngineSettings
 {
-    float pitchSemitones = 0.0f;  // whole semitones
+    float pitchSemitones = 0.0f; // whole semitones
     float fineCents = 0.0f;
     float formantSemitones = 0.0f;
     float glideMs = 40.0f;
-    float width = 0.0f;           // 0 to 1
-    float dry = 0.0f;             // 0 to 1
-    float wet = 1.0f;             // 0 to 1
+    float width = 0.0f; // 0 to 1
+    float dry = 0.0f;   // 0 to 1
+    float wet = 1.0f;   // 0 to 1
     float outputDb = 0.0f;
     float lowCutHz = 100.0f;
     int32_t engineType = EngineType::natural;

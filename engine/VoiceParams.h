@@ -11,7 +11,7 @@ struct VoiceParams
     double semitones = 0.0;           // glided pitch offset, not clamped
     double trackerThreshold = 0.5;
     double wetMix = 1.0;
-    uint16_t scaleMask = 0;           // bit n = pitch class n (C = bit 0); 0 means no snapping
+    uint16_t scaleMask = 0; // bit n = pitch class n (C = bit 0); 0 means no snapping
     int32_t snapMode = 0;
     double referencePitch = 440.0;
 };

@@ -9,7 +9,7 @@ namespace zeb::zeb_default
 /** The point at `radius` and `angle` around (cx, cy); angles in radians, clockwise from 12 o'clock. */
 inline juce::Point<float> pointAt (float cx, float cy, float radius, float angle)
 {
-    return {cx + radius * std::sin (angle), cy - radius * std::cos (angle)};
+    return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
 }
 
 /** The click rule of the kit's buttons and switches: a mouse-up counts only when the event's

@@ -35,11 +35,11 @@ juce::Image makeTintedCopy (const juce::Image& source)
 } // namespace
 
 Header::Header (juce::String titleToUse, juce::String subtitleToUse)
-    : title (std::move (titleToUse))
-    , subtitle (std::move (subtitleToUse))
+    : title (std::move (titleToUse)),
+      subtitle (std::move (subtitleToUse))
 {
     for (auto* child :
-         std::initializer_list<juce::Component*>{&presetBox, &prevButton, &nextButton, &themeToggle, &menuButton})
+         std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &themeToggle, &menuButton })
         addAndMakeVisible (child);
 }
 
@@ -112,7 +112,7 @@ void Header::paint (juce::Graphics& g)
     paintWordmark (g, m);
 
     g.setColour (light ? accents.primary.interpolatedWith (juce::Colours::black, 0.35f) : accents.primary);
-    drawTrackedText (g, subtitle, {m - 217.0f, 62.0f, 440.0f, 16.0f}, makeFont (11.5f, 1), 6.0f,
+    drawTrackedText (g, subtitle, { m - 217.0f, 62.0f, 440.0f, 16.0f }, makeFont (11.5f, 1), 6.0f,
                      juce::Justification::centred);
 }
 
@@ -135,11 +135,11 @@ void Header::paintLogo (juce::Graphics& g)
 
     const auto& image = lightTheme.load() ? gfx->tintedLogoImage : gfx->logoImage;
 
-    if (!image.isValid())
+    if (! image.isValid())
         return;
 
     const auto width = (float) image.getWidth() * 36.0f / (float) image.getHeight();
-    g.drawImage (image, {26.0f, 27.0f, width, 36.0f}, juce::RectanglePlacement::centred);
+    g.drawImage (image, { 26.0f, 27.0f, width, 36.0f }, juce::RectanglePlacement::centred);
 }
 
 void Header::paintWordmark (juce::Graphics& g, float centreX)
@@ -167,7 +167,7 @@ void Header::paintWordmark (juce::Graphics& g, float centreX)
     const auto headPath = glyphPath (head, x0);
     const auto tailPath = glyphPath (tail, tailX);
 
-    if (!light)
+    if (! light)
     {
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         g.fillPath (headPath, juce::AffineTransform::translation (0.0f, 2.0f));

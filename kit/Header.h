@@ -16,9 +16,9 @@ public:
     void resized() override;
 
     PresetBox presetBox;
-    IconButton prevButton{IconButton::previous};
-    IconButton nextButton{IconButton::next};
-    IconButton menuButton{IconButton::menu};
+    IconButton prevButton { IconButton::previous };
+    IconButton nextButton { IconButton::next };
+    IconButton menuButton { IconButton::menu };
     ThemeToggle themeToggle;
 
 private:

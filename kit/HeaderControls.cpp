@@ -27,8 +27,14 @@ IconButton::IconButton (Kind kindToUse)
 
 IconButton::~IconButton() = default;
 
-void IconButton::mouseEnter (const juce::MouseEvent&) { repaint(); }
-void IconButton::mouseExit (const juce::MouseEvent&) { repaint(); }
+void IconButton::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+void IconButton::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
 
 void IconButton::mouseUp (const juce::MouseEvent& e)
 {
@@ -85,13 +91,16 @@ void IconButton::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-ThemeToggle::ThemeToggle() { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+ThemeToggle::ThemeToggle()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
 
 ThemeToggle::~ThemeToggle() = default;
 
 void ThemeToggle::mouseUp (const juce::MouseEvent&)
 {
-    const bool nowLight = !lightTheme.load();
+    const bool nowLight = ! lightTheme.load();
     lightTheme.store (nowLight);
 
     // A failed write is ignored: the flag stays flipped for this run.
@@ -149,12 +158,21 @@ void ThemeToggle::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-PresetBox::PresetBox() { setMouseCursor (juce::MouseCursor::PointingHandCursor); }
+PresetBox::PresetBox()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
 
 PresetBox::~PresetBox() = default;
 
-void PresetBox::mouseEnter (const juce::MouseEvent&) { repaint(); }
-void PresetBox::mouseExit (const juce::MouseEvent&) { repaint(); }
+void PresetBox::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+void PresetBox::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
 
 void PresetBox::mouseUp (const juce::MouseEvent&)
 {

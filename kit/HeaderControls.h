@@ -74,8 +74,8 @@ public:
     std::function<void()> onClick;
 
 private:
-    juce::String presetName{"Default"};
-    juce::String caption{"PRESET"};
+    juce::String presetName { "Default" };
+    juce::String caption { "PRESET" };
     float captionWidth = 54.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)

@@ -8,10 +8,10 @@ namespace zeb::zeb_default
 {
 Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, juce::String captionToUse,
             int diameterToUse, std::function<juce::String (float)> valueToTextToUse, bool bipolar)
-    : parameter (state.getParameter (parameterId))
-    , caption (std::move (captionToUse))
-    , valueToText (std::move (valueToTextToUse))
-    , diameter (diameterToUse)
+    : parameter (state.getParameter (parameterId)),
+      caption (std::move (captionToUse)),
+      valueToText (std::move (valueToTextToUse)),
+      diameter (diameterToUse)
 {
     constexpr float pi = juce::MathConstants<float>::pi;
 
@@ -41,9 +41,15 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
 Knob::~Knob() = default;
 
-void Knob::valueChanged() { repaint(); }
+void Knob::valueChanged()
+{
+    repaint();
+}
 
-void Knob::resized() { slider.setBounds ((getWidth() - diameter) / 2, 0, diameter, diameter); }
+void Knob::resized()
+{
+    slider.setBounds ((getWidth() - diameter) / 2, 0, diameter, diameter);
+}
 
 void Knob::paint (juce::Graphics& g)
 {
@@ -53,10 +59,10 @@ void Knob::paint (juce::Graphics& g)
     const auto& palette = getPalette();
 
     g.setColour (palette.text);
-    drawTrackedText (g, caption, {0.0f, y, w, small ? 16.0f : 18.0f}, makeFont (small ? 11.0f : 13.0f, 2),
+    drawTrackedText (g, caption, { 0.0f, y, w, small ? 16.0f : 18.0f }, makeFont (small ? 11.0f : 13.0f, 2),
                      small ? 2.0f : 3.0f, juce::Justification::centred);
 
-    if (!valueToText)
+    if (! valueToText)
         return;
 
     g.setColour (small ? palette.textSecondary : palette.text);

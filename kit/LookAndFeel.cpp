@@ -11,7 +11,7 @@ namespace zeb::zeb_default
 namespace
 {
 constexpr float knobStart = -0.75f * juce::MathConstants<float>::pi; // -135 degrees
-constexpr float knobSpan = 1.5f * juce::MathConstants<float>::pi;     // 270 degrees
+constexpr float knobSpan = 1.5f * juce::MathConstants<float>::pi;    // 270 degrees
 
 const juce::Colour white (0xffffffff);
 const juce::Colour black (0xff000000);
@@ -33,11 +33,14 @@ ButtonStyle styleOf (const juce::Button& button)
     return properties.contains ("dark") ? ButtonStyle::dark : ButtonStyle::plain;
 }
 
-float angleOf (float proportion) { return proportion * knobSpan + knobStart; }
+float angleOf (float proportion)
+{
+    return proportion * knobSpan + knobStart;
+}
 
 juce::Rectangle<float> circle (float cx, float cy, float radius)
 {
-    return {cx - radius, cy - radius, 2.0f * radius, 2.0f * radius};
+    return { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius };
 }
 
 juce::Path arc (float cx, float cy, float radius, float from, float to)
@@ -49,12 +52,12 @@ juce::Path arc (float cx, float cy, float radius, float from, float to)
 
 juce::PathStrokeType stroke (float width)
 {
-    return {width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
 }
 
 bool tickLit (float t, float p, bool bipolar)
 {
-    if (!bipolar)
+    if (! bipolar)
         return t <= p + 0.0001f;
 
     if (p >= 0.5f)
@@ -125,7 +128,10 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 1.0f);
 }
 
-juce::Font LookAndFeel::getPopupMenuFont() { return makeFont (14.0f, 0); }
+juce::Font LookAndFeel::getPopupMenuFont()
+{
+    return makeFont (14.0f, 0);
+}
 
 juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 {

@@ -62,11 +62,11 @@ void Meter::paint (juce::Graphics& g)
             g.setColour (unlit);
 
         const auto y = usable - 5.0f * (float) (i + 1) + 1.0f;
-        g.fillRoundedRectangle ({x, y, 16.0f, 3.2f}, 1.0f);
+        g.fillRoundedRectangle ({ x, y, 16.0f, 3.2f }, 1.0f);
     }
 
     g.setColour (getPalette().textSecondary);
-    drawTrackedText (g, caption, {0.0f, usable + 6.0f, w, 14.0f}, makeFont (10.0f, 2), 1.5f,
+    drawTrackedText (g, caption, { 0.0f, usable + 6.0f, w, 14.0f }, makeFont (10.0f, 2), 1.5f,
                      juce::Justification::centred);
 }
 } // namespace zeb::zeb_default

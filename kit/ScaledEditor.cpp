@@ -52,7 +52,10 @@ ScaledEditor::~ScaledEditor()
     setLookAndFeel (nullptr);
 }
 
-void ScaledEditor::paint (juce::Graphics& g) { g.fillAll (getPalette().background); }
+void ScaledEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (getPalette().background);
+}
 
 void ScaledEditor::resized()
 {
@@ -107,9 +110,15 @@ void ScaledEditor::setContent (juce::Component* newContent)
     startTimer (tickMilliseconds);
 }
 
-void ScaledEditor::writeWindowWidth() { saveSettingsText (getWindowSizeFile(), juce::String (getWidth())); }
+void ScaledEditor::writeWindowWidth()
+{
+    saveSettingsText (getWindowSizeFile(), juce::String (getWidth()));
+}
 
-juce::File getWindowSizeFile() { return getUserDataFile ("window_" JucePlugin_Name ".txt"); }
+juce::File getWindowSizeFile()
+{
+    return getUserDataFile ("window_" JucePlugin_Name ".txt");
+}
 
 int windowWidthFromText (const juce::String& text)
 {

@@ -21,7 +21,10 @@ Segmented::Segmented (juce::AudioProcessorValueTreeState& state, const juce::Str
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-Segmented::~Segmented() { attachment.reset(); }
+Segmented::~Segmented()
+{
+    attachment.reset();
+}
 
 void Segmented::parameterChanged (float plainValue)
 {
@@ -34,7 +37,7 @@ void Segmented::mouseUp (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     const int n = items.size();
 
-    if (attachment == nullptr || n == 0 || !releasedInside (*this, e))
+    if (attachment == nullptr || n == 0 || ! releasedInside (*this, e))
         return;
 
     const auto index = juce::jmin ((int) ((float) p.x / (float) getWidth() * (float) n), n - 1);
@@ -73,7 +76,8 @@ void Segmented::paint (juce::Graphics& g)
         if (i == selectedIndex)
         {
             g.setColour (accents.primary.withAlpha ((juce::uint8) 76));
-            g.fillRoundedRectangle ({x - 2.0f, 1.5f, juce::jmax (sw + 4.0f, 0.0f), juce::jmax (ih + 4.0f, 0.0f)}, 9.0f);
+            g.fillRoundedRectangle ({ x - 2.0f, 1.5f, juce::jmax (sw + 4.0f, 0.0f), juce::jmax (ih + 4.0f, 0.0f) },
+                                    9.0f);
             g.setGradientFill (
                 juce::ColourGradient (accents.primary, x, 3.5f, accents.secondary, x + sw, 3.5f + ih, false));
             g.fillRoundedRectangle (segment, 8.0f);

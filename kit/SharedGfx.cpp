@@ -5,16 +5,16 @@
 namespace zeb
 {
 
-std::atomic<SharedGfx*> SharedGfx::instance{nullptr};
+std::atomic<SharedGfx*> SharedGfx::instance { nullptr };
 juce::CriticalSection SharedGfx::instanceLock;
 bool SharedGfx::creatingInstance = false;
 
 SharedGfx::SharedGfx()
     : regularTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::PoppinsRegular_ttf,
-                                                                (size_t) BinaryData::PoppinsRegular_ttfSize))
-    , mediumTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::PoppinsMedium_ttf,
-                                                               (size_t) BinaryData::PoppinsMedium_ttfSize))
-    , boldTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::PoppinsBold_ttf,
+                                                                (size_t) BinaryData::PoppinsRegular_ttfSize)),
+      mediumTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::PoppinsMedium_ttf,
+                                                               (size_t) BinaryData::PoppinsMedium_ttfSize)),
+      boldTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::PoppinsBold_ttf,
                                                              (size_t) BinaryData::PoppinsBold_ttfSize))
 {
 }

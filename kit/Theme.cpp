@@ -5,34 +5,37 @@
 namespace zeb::zeb_default
 {
 
-std::atomic<bool> lightTheme{false};
+std::atomic<bool> lightTheme { false };
 
 namespace
 {
 const Palette& lightPalette()
 {
-    static const Palette palette{juce::Colour (0xff121826), juce::Colour (0xff667085), juce::Colour (0xff9aa3b5),
-                                 juce::Colour (0xffd6dce8), juce::Colour (0xffffffff), juce::Colour (0xfff5f7fc),
-                                 juce::Colour (0x13141e46), juce::Colour (0xffdde2ec), juce::Colour (0xffeef1f7),
-                                 juce::Colour (0xffe7ebf3), juce::Colour (0xffc6cdda), juce::Colour (0xffdfe4ed)};
+    static const Palette palette { juce::Colour (0xff121826), juce::Colour (0xff667085), juce::Colour (0xff9aa3b5),
+                                   juce::Colour (0xffd6dce8), juce::Colour (0xffffffff), juce::Colour (0xfff5f7fc),
+                                   juce::Colour (0x13141e46), juce::Colour (0xffdde2ec), juce::Colour (0xffeef1f7),
+                                   juce::Colour (0xffe7ebf3), juce::Colour (0xffc6cdda), juce::Colour (0xffdfe4ed) };
     return palette;
 }
 
 const Palette& darkPalette()
 {
-    static const Palette palette{juce::Colour (0xffe9eef8), juce::Colour (0xff7c879a), juce::Colour (0xff4a5568),
-                                 juce::Colour (0xff1c2432), juce::Colour (0xff10151f), juce::Colour (0xff0a0d14),
-                                 juce::Colour (0x0effffff), juce::Colour (0xff1a2230), juce::Colour (0xff0b1018),
-                                 juce::Colour (0xff070a10), juce::Colour (0xff2b3546), juce::Colour (0xff151c28)};
+    static const Palette palette { juce::Colour (0xffe9eef8), juce::Colour (0xff7c879a), juce::Colour (0xff4a5568),
+                                   juce::Colour (0xff1c2432), juce::Colour (0xff10151f), juce::Colour (0xff0a0d14),
+                                   juce::Colour (0x0effffff), juce::Colour (0xff1a2230), juce::Colour (0xff0b1018),
+                                   juce::Colour (0xff070a10), juce::Colour (0xff2b3546), juce::Colour (0xff151c28) };
     return palette;
 }
 } // namespace
 
-const Palette& getPalette() { return lightTheme.load() ? lightPalette() : darkPalette(); }
+const Palette& getPalette()
+{
+    return lightTheme.load() ? lightPalette() : darkPalette();
+}
 
 Accents& getAccents()
 {
-    static Accents accents{juce::Colour (0xff24c9ff), juce::Colour (0xffb46bff)};
+    static Accents accents { juce::Colour (0xff24c9ff), juce::Colour (0xffb46bff) };
     return accents;
 }
 
@@ -95,7 +98,10 @@ void repaintTree (juce::Component& component)
         repaintTree (*child);
 }
 
-juce::File getThemeFile() { return getUserDataFile ("theme.txt"); }
+juce::File getThemeFile()
+{
+    return getUserDataFile ("theme.txt");
+}
 
 void readThemeFile()
 {
@@ -105,6 +111,9 @@ void readThemeFile()
         lightTheme.store (loadSettingsText (file).trim().equalsIgnoreCase ("light"));
 }
 
-bool writeThemeFile (bool light) { return saveSettingsText (getThemeFile(), light ? "light" : "dark"); }
+bool writeThemeFile (bool light)
+{
+    return saveSettingsText (getThemeFile(), light ? "light" : "dark");
+}
 
 } // namespace zeb::zeb_default

@@ -57,14 +57,14 @@ void Toggle::paint (juce::Graphics& g)
         g.setColour (palette.trackOff);
         g.fillRoundedRectangle (track, 9.0f);
         g.setColour (palette.outline);
-        g.drawRoundedRectangle ({0.5f, ty + 0.5f, 33.0f, 17.0f}, 9.0f, 1.0f);
+        g.drawRoundedRectangle ({ 0.5f, ty + 0.5f, 33.0f, 17.0f }, 9.0f, 1.0f);
     }
 
     g.setColour (on ? juce::Colours::white : palette.textMuted);
     g.fillEllipse (on ? 19.0f : 3.0f, ty + 3.0f, 12.0f, 12.0f);
 
     g.setColour (palette.text);
-    drawTrackedText (g, caption, {43.0f, 0.0f, juce::jmax (w - 43.0f, 0.0f), h}, makeFont (10.5f, 2), 2.0f,
+    drawTrackedText (g, caption, { 43.0f, 0.0f, juce::jmax (w - 43.0f, 0.0f), h }, makeFont (10.5f, 2), 2.0f,
                      juce::Justification::centredLeft);
 }
 } // namespace zeb::zeb_default

@@ -44,12 +44,12 @@ juce::File getUserDataFile (const juce::String& fileName)
 
 juce::String loadSettingsText (const juce::File& file)
 {
-    if (!isRegularFile (file))
+    if (! isRegularFile (file))
         return {};
 
     juce::FileInputStream stream (file);
 
-    if (!stream.openedOk())
+    if (! stream.openedOk())
         return {};
 
     juce::MemoryBlock data;

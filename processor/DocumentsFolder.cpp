@@ -1,8 +1,8 @@
 #include "processor/DocumentsFolder.h"
 
 #if JUCE_LINUX
- #include <sys/wait.h>
- #include <unistd.h>
+    #include <sys/wait.h>
+    #include <unistd.h>
 #endif
 
 juce::File getDocumentsFolder()
@@ -21,7 +21,7 @@ void openInFileManager (const juce::File& folder)
     if (! folder.isDirectory())
         return;
 
-   #if JUCE_LINUX
+#if JUCE_LINUX
     // JUCE's own opener builds a /bin/sh command line around the path. Instead the path goes to
     // xdg-open as a plain argument; the double fork leaves no child for us to reap later.
     const auto path = folder.getFullPathName();
@@ -41,7 +41,7 @@ void openInFileManager (const juce::File& folder)
 
     if (child > 0)
         waitpid (child, nullptr, 0);
-   #else
+#else
     folder.startAsProcess();
-   #endif
+#endif
 }

@@ -62,7 +62,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     using Range = juce::NormalisableRange<float>;
 
     const auto id = [] (const char* name) { return juce::ParameterID { name, 1 }; };
-    const auto withText = [] (juce::String (*fn) (float, int)) { return Attributes().withStringFromValueFunction (fn); };
+    const auto withText = [] (juce::String (*fn) (float, int)) {
+        return Attributes().withStringFromValueFunction (fn);
+    };
     const auto percent = withText (percentValueToText);
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -73,34 +75,34 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                          withText (semitoneValueToText)));
     layout.add (std::make_unique<Float> (id (ParameterIds::fine), "Fine", Range (-100.0f, 100.0f, 1.0f, 1.0f), 0.0f,
                                          withText (centValueToText)));
-    layout.add (std::make_unique<Float> (id (ParameterIds::formant), "Formant", Range (-12.0f, 12.0f, 0.1f, 1.0f),
-                                         0.0f));
+    layout.add (
+        std::make_unique<Float> (id (ParameterIds::formant), "Formant", Range (-12.0f, 12.0f, 0.1f, 1.0f), 0.0f));
 
     Range glide (0.0f, 500.0f, 1.0f);
     glide.setSkewForCentre (60.0f);
-    layout.add (std::make_unique<Float> (id (ParameterIds::glide), "Glide", glide, 40.0f,
-                                         withText (millisecondValueToText)));
+    layout.add (
+        std::make_unique<Float> (id (ParameterIds::glide), "Glide", glide, 40.0f, withText (millisecondValueToText)));
 
-    layout.add (std::make_unique<Float> (id (ParameterIds::width), "Width", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f,
-                                         percent));
-    layout.add (std::make_unique<Float> (id (ParameterIds::dry), "Dry", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f,
-                                         percent));
-    layout.add (std::make_unique<Float> (id (ParameterIds::wet), "Wet", Range (0.0f, 100.0f, 0.1f, 1.0f), 100.0f,
-                                         percent));
+    layout.add (
+        std::make_unique<Float> (id (ParameterIds::width), "Width", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f, percent));
+    layout.add (
+        std::make_unique<Float> (id (ParameterIds::dry), "Dry", Range (0.0f, 100.0f, 0.1f, 1.0f), 0.0f, percent));
+    layout.add (
+        std::make_unique<Float> (id (ParameterIds::wet), "Wet", Range (0.0f, 100.0f, 0.1f, 1.0f), 100.0f, percent));
     layout.add (std::make_unique<Float> (id (ParameterIds::output), "Output", Range (-24.0f, 12.0f, 0.1f, 1.0f), 0.0f,
                                          withText (decibelValueToText)));
 
     Range lowCut (20.0f, 600.0f, 1.0f);
     lowCut.setSkewForCentre (120.0f);
-    layout.add (std::make_unique<Float> (id (ParameterIds::lowcut), "Low Cut", lowCut, 100.0f,
-                                         withText (lowCutValueToText)));
+    layout.add (
+        std::make_unique<Float> (id (ParameterIds::lowcut), "Low Cut", lowCut, 100.0f, withText (lowCutValueToText)));
 
     layout.add (std::make_unique<Choice> (id (ParameterIds::engine), "Engine",
                                           juce::StringArray { "NATURAL", "SMOOTH" }, EngineType::smooth));
     layout.add (std::make_unique<juce::AudioParameterBool> (id (ParameterIds::link), "Link Formant", false));
-    layout.add (std::make_unique<Choice> (id (ParameterIds::character), "Character",
-                                          juce::StringArray { "None", "Kid", "Giant", "Demon", "Chipmunk", "Robot",
-                                                              "Female", "Male", "Alien" },
-                                          CharacterIndex::none));
+    layout.add (std::make_unique<Choice> (
+        id (ParameterIds::character), "Character",
+        juce::StringArray { "None", "Kid", "Giant", "Demon", "Chipmunk", "Robot", "Female", "Male", "Alien" },
+        CharacterIndex::none));
     return layout;
 }

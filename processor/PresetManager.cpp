@@ -140,7 +140,8 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
         // Narrowed through the float range: a huge "v" clamps instead of overflowing the cast.
         const auto v = element->getDoubleAttribute ("v");
-        setPlainValue (*parameter, std::isnan (v) ? 0.0f : (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, v));
+        setPlainValue (*parameter,
+                       std::isnan (v) ? 0.0f : (float) juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, v));
     }
 
     if (onPresetLoaded)
@@ -280,23 +281,20 @@ std::function<void (int)> PresetManager::makePresetMenuCallback (juce::Array<juc
                                                                  juce::Component* target,
                                                                  std::function<void()> onChange)
 {
-    return [self = juce::WeakReference<PresetManager> (this),
-            files = std::move (userFiles),
-            safeTarget = juce::Component::SafePointer<juce::Component> (target),
-            hadTarget = target != nullptr,
+    return [self = juce::WeakReference<PresetManager> (this), files = std::move (userFiles),
+            safeTarget = juce::Component::SafePointer<juce::Component> (target), hadTarget = target != nullptr,
             onChange = std::move (onChange)] (int result) {
         if (self == nullptr)
             return;
 
         const bool editorGone = hadTarget && safeTarget == nullptr;
-        self->handlePresetMenuResult (result, files, safeTarget.getComponent(), editorGone ? std::function<void()>() : onChange);
+        self->handlePresetMenuResult (result, files, safeTarget.getComponent(),
+                                      editorGone ? std::function<void()>() : onChange);
     };
 }
 
-void PresetManager::handlePresetMenuResult (int result,
-                                            const juce::Array<juce::File>& userFiles,
-                                            juce::Component* target,
-                                            const std::function<void()>& onChange)
+void PresetManager::handlePresetMenuResult (int result, const juce::Array<juce::File>& userFiles,
+                                            juce::Component* target, const std::function<void()>& onChange)
 {
     if (result >= 1 && result < firstUserItemId)
     {
@@ -323,7 +321,8 @@ void PresetManager::handlePresetMenuResult (int result,
 
 std::unique_ptr<juce::AlertWindow> PresetManager::createSaveDialog (juce::Component* target) const
 {
-    auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, target);
+    auto dialog = std::make_unique<juce::AlertWindow> (
+        "Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, target);
     dialog->addTextEditor ("name", initialSaveName(), {}, false);
     dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -344,19 +343,17 @@ void PresetManager::showSaveDialog (juce::Component* target, std::function<void(
         return safeDialog != nullptr ? safeDialog->getTextEditorContents ("name") : juce::String();
     };
 
-    dialog->enterModalState (true,
-                             juce::ModalCallbackFunction::create (makeSaveCallback (std::move (enteredName), target, std::move (onChange))),
-                             true);
+    dialog->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create (makeSaveCallback (std::move (enteredName), target, std::move (onChange))),
+        true);
 }
 
 std::function<void (int)> PresetManager::makeSaveCallback (std::function<juce::String()> enteredName,
-                                                           juce::Component* target,
-                                                           std::function<void()> onChange)
+                                                           juce::Component* target, std::function<void()> onChange)
 {
-    return [self = juce::WeakReference<PresetManager> (this),
-            enteredName = std::move (enteredName),
-            safeTarget = juce::Component::SafePointer<juce::Component> (target),
-            hadTarget = target != nullptr,
+    return [self = juce::WeakReference<PresetManager> (this), enteredName = std::move (enteredName),
+            safeTarget = juce::Component::SafePointer<juce::Component> (target), hadTarget = target != nullptr,
             onChange = std::move (onChange)] (int result) {
         if (self == nullptr)
             return;

@@ -65,15 +65,12 @@ public:
     void showPresetMenu (juce::Component* target, std::function<void()> onChange);
 
     /** What a chosen menu id does; user ids index userFiles, the list the menu was built from. */
-    void handlePresetMenuResult (int result,
-                                 const juce::Array<juce::File>& userFiles,
-                                 juce::Component* target,
+    void handlePresetMenuResult (int result, const juce::Array<juce::File>& userFiles, juce::Component* target,
                                  const std::function<void()>& onChange);
 
     /** The callback the shown menu holds. It does nothing once this manager is gone, and skips
         onChange once a target it was given has been deleted (its editor closed). */
-    std::function<void (int)> makePresetMenuCallback (juce::Array<juce::File> userFiles,
-                                                      juce::Component* target,
+    std::function<void (int)> makePresetMenuCallback (juce::Array<juce::File> userFiles, juce::Component* target,
                                                       std::function<void()> onChange);
 
     /** The "Save preset" dialog, not yet shown: a "name" field holding initialSaveName(),
@@ -85,8 +82,7 @@ public:
 
     /** The dialog's modal callback: saves under the name that enteredName reads from the dialog,
         with the same safety rules as the menu's callback. */
-    std::function<void (int)> makeSaveCallback (std::function<juce::String()> enteredName,
-                                                juce::Component* target,
+    std::function<void (int)> makeSaveCallback (std::function<juce::String()> enteredName, juce::Component* target,
                                                 std::function<void()> onChange);
 
     //==============================================================================

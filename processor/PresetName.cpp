@@ -1,6 +1,9 @@
 #include "processor/PresetName.h"
 
-PresetName::PresetName (juce::String initialName) : name (std::move (initialName)) {}
+PresetName::PresetName (juce::String initialName)
+    : name (std::move (initialName))
+{
+}
 
 juce::String PresetName::get() const
 {

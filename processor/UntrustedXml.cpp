@@ -73,9 +73,9 @@ std::string validUtf8 (const char* text, size_t maxBytes)
 bool isNameOrSpaceByte (unsigned char c)
 {
     // Bytes of multi-byte UTF-8 sequences (>= 0x80) are never markup.
-    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-           || c == '_' || c == '-' || c == ':' || c == '.' || c == ' ' || c == '\t' || c == '\r'
-           || c == '\n' || c == '\f' || c == '\v';
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
+           || c == '-' || c == ':' || c == '.' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'
+           || c == '\v';
 }
 
 /** Counts every '>' that could open an element's content, an upper bound on the parser's
@@ -198,7 +198,9 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
     const auto* bytes = static_cast<const char*> (data.getData());
     const auto size = data.getSize();
 
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    if (size >= 2
+        && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+            || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
     {
         const auto text = juce::String::createStringFromData (bytes, (int) size);
         return parseUntrustedXml (text.toRawUTF8(), text.getNumBytesAsUTF8());

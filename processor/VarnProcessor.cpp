@@ -24,16 +24,15 @@ VarnProcessor::~VarnProcessor() = default;
 
 VarnProcessor::RawParameters VarnProcessor::findRawParameters (juce::AudioProcessorValueTreeState& state)
 {
-    const auto find = [&state] (const char* id)
-    {
+    const auto find = [&state] (const char* id) {
         auto* value = state.getRawParameterValue (id);
         jassert (value != nullptr);
         return value;
     };
 
     namespace id = ParameterIds;
-    return { find (id::mode),   find (id::pitch),  find (id::fine),   find (id::formant), find (id::glide),
-             find (id::width),  find (id::dry),    find (id::wet),    find (id::output),  find (id::link),
+    return { find (id::mode),   find (id::pitch),  find (id::fine),     find (id::formant), find (id::glide),
+             find (id::width),  find (id::dry),    find (id::wet),      find (id::output),  find (id::link),
              find (id::lowcut), find (id::engine), find (id::character) };
 }
 
@@ -44,7 +43,8 @@ const juce::String VarnProcessor::getName() const
 
 void VarnProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    engine.prepare (sampleRate, juce::jmax (1, getTotalNumOutputChannels()), juce::jmax (1, maximumExpectedSamplesPerBlock));
+    engine.prepare (sampleRate, juce::jmax (1, getTotalNumOutputChannels()),
+                    juce::jmax (1, maximumExpectedSamplesPerBlock));
     setLatencySamples (engine.latencySamples);
 }
 
@@ -119,13 +119,25 @@ void VarnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 }
 
-double VarnProcessor::getTailLengthSeconds() const { return 0.0; }
-bool VarnProcessor::acceptsMidi() const { return false; }
-bool VarnProcessor::producesMidi() const { return false; }
+double VarnProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool VarnProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool VarnProcessor::producesMidi() const
+{
+    return false;
+}
 
 // createEditor is defined with the editor (editor/VarnEditor.cpp): processor/ knows nothing of it.
 
-bool VarnProcessor::hasEditor() const { return true; }
+bool VarnProcessor::hasEditor() const
+{
+    return true;
+}
 
 int VarnProcessor::getNumPrograms()
 {
@@ -233,8 +245,9 @@ void VarnProcessor::setStateInformation (const void* data, int sizeInBytes)
 bool VarnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     // Mono or stereo on each side: a host's mono track may ask for stereo in and mono out.
-    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
-    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set) {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
 
     return monoOrStereo (layouts.getMainInputChannelSet()) && monoOrStereo (layouts.getMainOutputChannelSet());
 }

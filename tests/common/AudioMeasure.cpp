@@ -11,7 +11,8 @@ std::vector<float> sine (double frequency, double sampleRate, int numSamples, fl
 {
     std::vector<float> out ((size_t) numSamples);
     for (int i = 0; i < numSamples; ++i)
-        out[(size_t) i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate);
+        out[(size_t) i] =
+            amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate);
     return out;
 }
 
@@ -59,7 +60,8 @@ double peakFrequency (const std::vector<float>& signal, double sampleRate, doubl
     const auto n = signal.size();
 
     for (size_t i = 0; i < n; ++i)
-        data[i] = signal[i] * (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) n));
+        data[i] = signal[i]
+                  * (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) n));
 
     fft.performFrequencyOnlyForwardTransform (data.data());
 

@@ -22,10 +22,7 @@ struct HomeEnvironment : ::testing::Environment
         ::setenv ("XDG_CONFIG_HOME", (juce::String (pattern) + "/.config").toRawUTF8(), 1);
     }
 
-    void TearDown() override
-    {
-        home.deleteRecursively();
-    }
+    void TearDown() override { home.deleteRecursively(); }
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment (new HomeEnvironment);

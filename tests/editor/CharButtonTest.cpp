@@ -28,11 +28,11 @@ struct ClickCase
 TEST (CharButton, ReleaseInsideCallsOnClickWithItsIndexAndKeepsActive)
 {
     const ClickCase cases[] = {
-        {0.0f, 0.0f, true},   {65.0f, 27.0f, true},   {33.0f, 14.0f, true}, {66.0f, 14.0f, false},
-        {33.0f, 28.0f, false}, {-1.0f, 14.0f, false}, {33.0f, -3.0f, false},
+        { 0.0f, 0.0f, true },    { 65.0f, 27.0f, true },  { 33.0f, 14.0f, true },  { 66.0f, 14.0f, false },
+        { 33.0f, 28.0f, false }, { -1.0f, 14.0f, false }, { 33.0f, -3.0f, false },
     };
 
-    for (const bool active : {false, true})
+    for (const bool active : { false, true })
         for (const auto& c : cases)
         {
             CharButton button (3, "DEMON");
@@ -43,7 +43,7 @@ TEST (CharButton, ReleaseInsideCallsOnClickWithItsIndexAndKeepsActive)
 
             button.mouseUp (mouseAt (button, c.x, c.y));
 
-            EXPECT_EQ (calls, c.calls ? std::vector<int> {3} : std::vector<int> {}) << c.x << ", " << c.y;
+            EXPECT_EQ (calls, c.calls ? std::vector<int> { 3 } : std::vector<int> {}) << c.x << ", " << c.y;
             EXPECT_EQ (button.active, active) << "the tick alone changes active";
         }
 }
@@ -74,7 +74,7 @@ TEST (CharButton, BorderShowsActiveHoverAndRestingLooks)
 {
     using namespace zeb::zeb_default;
 
-    for (const bool light : {false, true})
+    for (const bool light : { false, true })
     {
         ScopedTheme theme (light);
         const auto& palette = getPalette();
@@ -96,14 +96,14 @@ TEST (CharButton, BorderShowsActiveHoverAndRestingLooks)
 
         const auto hoverFill = palette.controlFill.interpolatedWith (primary, 0.08f);
         const LookCase cases[] = {
-            {"active", true, false, edge (primary.withAlpha ((juce::uint8) 56), palette.controlFill, primary),
-             palette.controlFill},
-            {"active under the mouse", true, true,
-             edge (primary.withAlpha ((juce::uint8) 56), palette.controlFill, primary), palette.controlFill},
-            {"hovered", false, true,
-             edge (juce::Colours::transparentBlack, hoverFill, primary.withAlpha ((juce::uint8) 153)), hoverFill},
-            {"resting", false, false, edge (juce::Colours::transparentBlack, palette.controlFill, palette.outline),
-             palette.controlFill},
+            { "active", true, false, edge (primary.withAlpha ((juce::uint8) 56), palette.controlFill, primary),
+              palette.controlFill },
+            { "active under the mouse", true, true,
+              edge (primary.withAlpha ((juce::uint8) 56), palette.controlFill, primary), palette.controlFill },
+            { "hovered", false, true,
+              edge (juce::Colours::transparentBlack, hoverFill, primary.withAlpha ((juce::uint8) 153)), hoverFill },
+            { "resting", false, false, edge (juce::Colours::transparentBlack, palette.controlFill, palette.outline),
+              palette.controlFill },
         };
 
         for (const auto& c : cases)

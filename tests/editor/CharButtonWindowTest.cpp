@@ -65,11 +65,11 @@ TEST (CharButtonWindow, HoverLookFollowsTheMouse)
     const auto resting = CharButtonProbe::paintPill (button, false);
     ASSERT_FALSE (sameImage (hovered, resting));
 
-    moveMouse (*peer, {20.0f, 14.0f});
+    moveMouse (*peer, { 20.0f, 14.0f });
     EXPECT_TRUE (button.isMouseOver (false));
     EXPECT_TRUE (sameImage (paintAsJuce (button), hovered));
 
-    moveMouse (*peer, {200.0f, 200.0f});
+    moveMouse (*peer, { 200.0f, 200.0f });
     EXPECT_FALSE (button.isMouseOver (false));
     EXPECT_TRUE (sameImage (paintAsJuce (button), resting));
 

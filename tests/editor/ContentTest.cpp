@@ -27,7 +27,7 @@ struct RepaintAreas : juce::CachedComponentImage
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override
     {
-        areas.push_back ({0, 0, 100000, 100000});
+        areas.push_back ({ 0, 0, 100000, 100000 });
         return false;
     }
     bool invalidate (const juce::Rectangle<int>& area) override
@@ -58,7 +58,7 @@ protected:
         return n;
     }
 
-    ScopedTheme theme{false};
+    ScopedTheme theme { false };
     VarnProcessor processor;
     std::unique_ptr<VarnContent> content = std::make_unique<VarnContent> (processor, [] {});
 };
@@ -72,35 +72,35 @@ TEST (PitchReadout, NamesTheIntervalByMode)
         const char* text;
     } cases[] = {
         // SHIFT
-        {7, 0, "QUINTA ARRIBA"},
-        {-5, 0, "CUARTA ABAJO"},
-        {12, 0, "OCTAVA ARRIBA"},
-        {-24, 0, "2 OCTAVAS ABAJO"},
-        {24, 0, "2 OCTAVAS ARRIBA"},
-        {19, 0, "QUINTA + OCTAVA ARRIBA"},
-        {-13, 0, "SEGUNDA MENOR + OCTAVA ABAJO"},
-        {0, 0, "VOZ ORIGINAL"},
-        {1, 0, "SEGUNDA MENOR ARRIBA"},
-        {-2, 0, "SEGUNDA ABAJO"},
-        {3, 0, "TERCERA MENOR ARRIBA"},
-        {4, 0, "TERCERA MAYOR ARRIBA"},
-        {6, 0, "TRITONO ARRIBA"},
-        {8, 0, "SEXTA MENOR ARRIBA"},
-        {-9, 0, "SEXTA ABAJO"},
-        {10, 0, "SEPTIMA MENOR ARRIBA"},
-        {-11, 0, "SEPTIMA MAYOR ABAJO"},
-        {-23, 0, "SEPTIMA MAYOR + OCTAVA ABAJO"},
+        { 7, 0, "QUINTA ARRIBA" },
+        { -5, 0, "CUARTA ABAJO" },
+        { 12, 0, "OCTAVA ARRIBA" },
+        { -24, 0, "2 OCTAVAS ABAJO" },
+        { 24, 0, "2 OCTAVAS ARRIBA" },
+        { 19, 0, "QUINTA + OCTAVA ARRIBA" },
+        { -13, 0, "SEGUNDA MENOR + OCTAVA ABAJO" },
+        { 0, 0, "VOZ ORIGINAL" },
+        { 1, 0, "SEGUNDA MENOR ARRIBA" },
+        { -2, 0, "SEGUNDA ABAJO" },
+        { 3, 0, "TERCERA MENOR ARRIBA" },
+        { 4, 0, "TERCERA MAYOR ARRIBA" },
+        { 6, 0, "TRITONO ARRIBA" },
+        { 8, 0, "SEXTA MENOR ARRIBA" },
+        { -9, 0, "SEXTA ABAJO" },
+        { 10, 0, "SEPTIMA MENOR ARRIBA" },
+        { -11, 0, "SEPTIMA MAYOR ABAJO" },
+        { -23, 0, "SEPTIMA MAYOR + OCTAVA ABAJO" },
         // Rounded to the nearest, ties to even.
-        {0.4f, 0, "VOZ ORIGINAL"},
-        {0.5f, 0, "VOZ ORIGINAL"},
-        {1.5f, 0, "SEGUNDA ARRIBA"},
-        {-6.6f, 0, "QUINTA ABAJO"},
+        { 0.4f, 0, "VOZ ORIGINAL" },
+        { 0.5f, 0, "VOZ ORIGINAL" },
+        { 1.5f, 0, "SEGUNDA ARRIBA" },
+        { -6.6f, 0, "QUINTA ABAJO" },
         // HARMONY
-        {4, 1, "+ TERCERA MAYOR ARRIBA"},
-        {-12, 1, "+ OCTAVA ABAJO"},
-        {0, 1, "VOZ ORIGINAL"},
-        {19, 1, "+ QUINTA + OCTAVA ARRIBA"},
-        {7, 1.4f, "+ QUINTA ARRIBA"},
+        { 4, 1, "+ TERCERA MAYOR ARRIBA" },
+        { -12, 1, "+ OCTAVA ABAJO" },
+        { 0, 1, "VOZ ORIGINAL" },
+        { 19, 1, "+ QUINTA + OCTAVA ARRIBA" },
+        { 7, 1.4f, "+ QUINTA ARRIBA" },
     };
 
     for (const auto& c : cases)
@@ -121,9 +121,10 @@ TEST (FormantReadout, FollowsLinkThenTheDirection)
         float formant, link;
         juce::String text;
     } cases[] = {
-        {0, 0, "VOZ NATURAL"},   {0.05f, 0, "VOZ NATURAL"}, {-0.05f, 0, "VOZ NATURAL"}, {0.1f, 0, finer},
-        {-0.1f, 0, thicker},     {12, 0, finer},            {-12, 0, thicker},          {0, 1, "SIGUE AL TONO"},
-        {5, 1, "SIGUE AL TONO"}, {-12, 1, "SIGUE AL TONO"}, {3, 0.5f, finer},
+        { 0, 0, "VOZ NATURAL" },     { 0.05f, 0, "VOZ NATURAL" }, { -0.05f, 0, "VOZ NATURAL" },
+        { 0.1f, 0, finer },          { -0.1f, 0, thicker },       { 12, 0, finer },
+        { -12, 0, thicker },         { 0, 1, "SIGUE AL TONO" },   { 5, 1, "SIGUE AL TONO" },
+        { -12, 1, "SIGUE AL TONO" }, { 3, 0.5f, finer },
     };
 
     for (const auto& c : cases)
@@ -146,7 +147,7 @@ TEST_F (ContentTest, WidgetsSitAtTheirDesignBounds)
     EXPECT_EQ (content->inMeter.getBounds(), juce::Rectangle<int> (945, 512, 26, 116));
     EXPECT_EQ (content->outMeter.getBounds(), juce::Rectangle<int> (1005, 512, 30, 116));
 
-    const char* captions[] = {"KID", "GIANT", "DEMON", "CHIPMUNK", "ROBOT", "FEMALE", "MALE", "ALIEN"};
+    const char* captions[] = { "KID", "GIANT", "DEMON", "CHIPMUNK", "ROBOT", "FEMALE", "MALE", "ALIEN" };
     ASSERT_EQ (content->charButtons.size(), 8);
     for (int p = 0; p < 8; ++p)
     {
@@ -219,7 +220,7 @@ TEST_F (ContentTest, TickLightsOnlyTheHostsCharacterAndRepaintsOnlyChangedButton
     content->tick();
     EXPECT_TRUE (content->charButtons[2]->active);
     EXPECT_EQ (activeCount(), 1);
-    EXPECT_EQ (repaints(), (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ (repaints(), (std::vector<int> { 0, 0, 1, 0, 0, 0, 0, 0 }));
 
     content->tick(); // unchanged
     EXPECT_EQ (repaints(), std::vector<int> (8, 0));
@@ -228,12 +229,12 @@ TEST_F (ContentTest, TickLightsOnlyTheHostsCharacterAndRepaintsOnlyChangedButton
     content->tick();
     EXPECT_TRUE (content->charButtons[7]->active);
     EXPECT_EQ (activeCount(), 1);
-    EXPECT_EQ (repaints(), (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ (repaints(), (std::vector<int> { 0, 0, 1, 0, 0, 0, 0, 1 }));
 
     setCharacter (0);
     content->tick();
     EXPECT_EQ (activeCount(), 0);
-    EXPECT_EQ (repaints(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ (repaints(), (std::vector<int> { 0, 0, 0, 0, 0, 0, 0, 1 }));
 
     // A button someone else lit is put right once the shown value changes.
     content->charButtons[4]->active = true;
@@ -249,8 +250,8 @@ TEST_F (ContentTest, TickRepaintsTheReadoutStripsTheDisplayAndTheModeSwitch)
     content->setVisible (true);
     content->tick();
 
-    EXPECT_TRUE (areas.contains ({22, 406, 300, 30}));
-    EXPECT_TRUE (areas.contains ({778, 406, 300, 30}));
+    EXPECT_TRUE (areas.contains ({ 22, 406, 300, 30 }));
+    EXPECT_TRUE (areas.contains ({ 778, 406, 300, 30 }));
     EXPECT_TRUE (areas.contains (content->display.getBounds()));
     EXPECT_TRUE (areas.contains (content->modeSwitch.getBounds()));
 }
@@ -259,7 +260,8 @@ TEST_F (ContentTest, TickAnalysesBothRingsIntoTheDisplay)
 {
     // A full-scale sine on bin 64 (1500 Hz at 48 kHz) in the output ring only.
     for (int i = 0; i < DisplayBuffer::ringSize; ++i)
-        processor.display.output[(size_t) i].store (std::sin (2.0f * juce::MathConstants<float>::pi * 64.0f * (float) i / 2048.0f));
+        processor.display.output[(size_t) i].store (
+            std::sin (2.0f * juce::MathConstants<float>::pi * 64.0f * (float) i / 2048.0f));
     processor.display.writeCount.store (DisplayBuffer::ringSize);
 
     for (int tick = 0; tick < 40; ++tick)
@@ -284,7 +286,7 @@ TEST_F (ContentTest, ClickingACharacterTogglesItAndKeepsThePresetName)
     click (kid);
     EXPECT_EQ (character(), 1.0f);
     EXPECT_EQ (content->parameterValue (ParameterIds::pitch), 5.0f); // the Kid row was applied
-    EXPECT_FALSE (kid.active); // the highlight waits for the tick
+    EXPECT_FALSE (kid.active);                                       // the highlight waits for the tick
 
     click (kid); // the active character's button turns it off
     EXPECT_EQ (character(), 0.0f);
@@ -340,9 +342,10 @@ TEST_F (ContentTest, HeaderMenuOffersTheWebSiteAndOpensItOnlyWhenChosen)
 TEST_F (ContentTest, PresetCallbacksArrivingAfterTheContentClosedTouchNothing)
 {
     auto& presets = processor.presetManager;
-    auto menuCallback = presets.makePresetMenuCallback ({}, &content->header.presetBox, content->makePresetChangedCallback());
-    auto saveCallback = presets.makeSaveCallback ([] { return juce::String ("After Close"); }, &content->header.presetBox,
-                                                  content->makePresetChangedCallback());
+    auto menuCallback =
+        presets.makePresetMenuCallback ({}, &content->header.presetBox, content->makePresetChangedCallback());
+    auto saveCallback = presets.makeSaveCallback ([] { return juce::String ("After Close"); },
+                                                  &content->header.presetBox, content->makePresetChangedCallback());
     auto changed = content->makePresetChangedCallback();
 
     // While the content lives, a change shows in the preset box.

@@ -1,5 +1,5 @@
-#include "editor/VarnEditor.h"
 #include "EditorFixture.h"
+#include "editor/VarnEditor.h"
 #include "kit/UserDataFolder.h"
 #include "kit/WidgetFixture.h"
 #include "processor/ParameterIds.h"
@@ -26,7 +26,8 @@ public:
         : file (fileToWatch)
     {
         fd = inotify_init1 (IN_NONBLOCK);
-        watch = inotify_add_watch (fd, file.getParentDirectory().getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_CLOSE_WRITE);
+        watch = inotify_add_watch (fd, file.getParentDirectory().getFullPathName().toRawUTF8(),
+                                   IN_MOVED_TO | IN_CLOSE_WRITE);
     }
     ~FileWriteWatch() { ::close (fd); }
 
@@ -75,7 +76,10 @@ protected:
 };
 
 // The colour a pixel takes when a colour at this alpha lies over an opaque one.
-juce::Colour over (juce::Colour base, juce::Colour top, float alpha) { return base.overlaidWith (top.withAlpha (alpha)); }
+juce::Colour over (juce::Colour base, juce::Colour top, float alpha)
+{
+    return base.overlaidWith (top.withAlpha (alpha));
+}
 
 // Where the content's upper-left glow stands at a point, as a fraction of its centre alpha.
 float upperGlowFraction (float x, float y)
@@ -92,7 +96,7 @@ juce::Colour panelColourAt (const Palette& p, float top, float height, float y)
 
 TEST_F (EditorTest, SetsTheProductAccentsAndOwnsItsContent)
 {
-    getAccents() = {juce::Colour (0xff24c9ff), juce::Colour (0xffb46bff)};
+    getAccents() = { juce::Colour (0xff24c9ff), juce::Colour (0xffb46bff) };
     VarnEditor editor (processor);
 
     EXPECT_EQ (getAccents().primary, juce::Colour (0xff3ff0c4));
@@ -141,7 +145,7 @@ TEST_F (EditorTest, ResizesWithinItsLimitsAndKeepsTheContentAtDesignSize)
     VarnEditor editor (processor);
     auto& content = *editor.getContent();
 
-    for (const int width : {660, 1760, 1100})
+    for (const int width : { 660, 1760, 1100 })
     {
         editor.setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
         editor.onTimerTick();
@@ -190,7 +194,7 @@ TEST_F (EditorTest, WholeEditorShowsTheLiveSignalInBothThemes)
     ASSERT_GT (content.inMeter.getLevel(), 0.5f);
     ASSERT_LT (content.inMeter.getLevel(), 0.88f);
 
-    for (const bool light : {false, true})
+    for (const bool light : { false, true })
     {
         SCOPED_TRACE (light ? "light" : "dark");
         if (lightTheme.load() != light)
@@ -254,7 +258,7 @@ TEST_F (EditorTest, ExtremeValuesAndLongNamesStayInsideTheirBoxes)
         for (int y = region.getY(); y < region.getBottom(); ++y)
             for (int x = region.getX(); x < region.getRight(); ++x)
                 if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({x, y, 1, 1});
+                    changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({ x, y, 1, 1 });
         return changed;
     };
 
@@ -266,9 +270,9 @@ TEST_F (EditorTest, ExtremeValuesAndLongNamesStayInsideTheirBoxes)
     editor.onTimerTick();
     const auto neutral = editortest::renderEditor (editor);
 
-    for (const int mode : {0, 1, 2})
-        for (const float pitch : {-24.0f, 24.0f, -13.0f, 23.0f})
-            for (const float formant : {-12.0f, 12.0f})
+    for (const int mode : { 0, 1, 2 })
+        for (const float pitch : { -24.0f, 24.0f, -13.0f, 23.0f })
+            for (const float formant : { -12.0f, 12.0f })
             {
                 SCOPED_TRACE (juce::String (mode) + " " + juce::String (pitch) + " " + juce::String (formant));
                 setPlain (processor, ParameterIds::mode, (float) mode);
@@ -278,14 +282,14 @@ TEST_F (EditorTest, ExtremeValuesAndLongNamesStayInsideTheirBoxes)
                 const auto image = editortest::renderEditor (editor);
 
                 // The readouts stay inside their strips, within their panels.
-                const auto left = changedIn (neutral, image, {0, 396, 337, 32});
-                const auto right = changedIn (neutral, image, {770, 396, 330, 32});
+                const auto left = changedIn (neutral, image, { 0, 396, 337, 32 });
+                const auto right = changedIn (neutral, image, { 770, 396, 330, 32 });
                 EXPECT_TRUE (pitchStrip.contains (left)) << left.toString();
                 EXPECT_TRUE (formantStrip.contains (right)) << right.toString();
 
                 // The legend's pitch row stays inside the display.
-                const auto legend = changedIn (neutral, image, {575, 166, 188, 60});
-                EXPECT_TRUE (legendRow.getUnion ({575, 166, 188, 20}).contains (legend)) << legend.toString();
+                const auto legend = changedIn (neutral, image, { 575, 166, 188, 60 });
+                EXPECT_TRUE (legendRow.getUnion ({ 575, 166, 188, 20 }).contains (legend)) << legend.toString();
             }
 
     // Robot and None read like the neutral state: nothing changes there.
@@ -298,8 +302,8 @@ TEST_F (EditorTest, ExtremeValuesAndLongNamesStayInsideTheirBoxes)
         processor.applyCharacter (character);
         editor.onTimerTick();
         const auto image = editortest::renderEditor (editor);
-        EXPECT_TRUE (inside (pitchStrip, changedIn (neutral, image, {0, 396, 337, 32}))) << character;
-        EXPECT_TRUE (inside (formantStrip, changedIn (neutral, image, {770, 396, 330, 32}))) << character;
+        EXPECT_TRUE (inside (pitchStrip, changedIn (neutral, image, { 0, 396, 337, 32 }))) << character;
+        EXPECT_TRUE (inside (formantStrip, changedIn (neutral, image, { 770, 396, 330, 32 }))) << character;
     }
 
     // A preset name of any length or script is cut inside the preset box.
@@ -314,7 +318,7 @@ TEST_F (EditorTest, ExtremeValuesAndLongNamesStayInsideTheirBoxes)
 
 TEST_F (EditorTest, KeptBackgroundLooksLikeADirectPaintAtEveryWidth)
 {
-    for (const bool light : {false, true})
+    for (const bool light : { false, true })
     {
         lightTheme.store (light);
         VarnEditor editor (processor);
@@ -322,7 +326,7 @@ TEST_F (EditorTest, KeptBackgroundLooksLikeADirectPaintAtEveryWidth)
         for (auto* child : content.getChildren())
             child->setVisible (false);
 
-        for (const int width : {660, 777, 1100, 1433, 1760})
+        for (const int width : { 660, 777, 1100, 1433, 1760 })
         {
             SCOPED_TRACE (juce::String (width) + (light ? " light" : " dark"));
             editor.setSize (width, juce::roundToInt ((float) width * 700.0f / 1100.0f));
@@ -332,7 +336,8 @@ TEST_F (EditorTest, KeptBackgroundLooksLikeADirectPaintAtEveryWidth)
             const auto kept = editortest::renderEditor (editor);
             const auto again = editortest::renderEditor (editor); // from the kept image
 
-            juce::Image direct (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+            juce::Image direct (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true,
+                                juce::SoftwareImageType());
             {
                 juce::Graphics g (direct);
                 g.fillAll (getPalette().background);

@@ -54,7 +54,7 @@ struct ModeSwitchTest : ::testing::Test
     ModeSwitchTest() { modeSwitch.setBounds (0, 0, 392, 34); }
 
     VarnProcessor processor;
-    ModeSwitch modeSwitch {processor};
+    ModeSwitch modeSwitch { processor };
 };
 
 struct HitCase
@@ -69,10 +69,10 @@ TEST_F (ModeSwitchTest, ReleaseSelectsTheThirdOfTheWidthAndItsMix)
 {
     // Thirds of 392 px: 130.67 and 261.33; the frame's margins belong to the nearest third.
     const HitCase cases[] = {
-        {0.0f, 17.0f, VoiceMode::shift, 0.0f, 100.0f},      {130.0f, 17.0f, VoiceMode::shift, 0.0f, 100.0f},
-        {131.0f, 17.0f, VoiceMode::harmony, 100.0f, 80.0f}, {261.0f, 0.0f, VoiceMode::harmony, 100.0f, 80.0f},
-        {262.0f, 33.0f, VoiceMode::octaver, 100.0f, 70.0f}, {391.0f, 17.0f, VoiceMode::octaver, 100.0f, 70.0f},
-        {2.0f, 1.0f, VoiceMode::shift, 0.0f, 100.0f},
+        { 0.0f, 17.0f, VoiceMode::shift, 0.0f, 100.0f },      { 130.0f, 17.0f, VoiceMode::shift, 0.0f, 100.0f },
+        { 131.0f, 17.0f, VoiceMode::harmony, 100.0f, 80.0f }, { 261.0f, 0.0f, VoiceMode::harmony, 100.0f, 80.0f },
+        { 262.0f, 33.0f, VoiceMode::octaver, 100.0f, 70.0f }, { 391.0f, 17.0f, VoiceMode::octaver, 100.0f, 70.0f },
+        { 2.0f, 1.0f, VoiceMode::shift, 0.0f, 100.0f },
     };
 
     for (const auto& c : cases)
@@ -97,7 +97,7 @@ TEST_F (ModeSwitchTest, ReleaseOutsideChangesNothing)
     setPlain (processor, ParameterIds::wet, 44.0f);
     HostLog log (processor);
 
-    for (const auto& p : {juce::Point<float> (392.0f, 17.0f), {-1.0f, 17.0f}, {50.0f, 34.0f}, {50.0f, -1.0f}})
+    for (const auto& p : { juce::Point<float> (392.0f, 17.0f), { -1.0f, 17.0f }, { 50.0f, 34.0f }, { 50.0f, -1.0f } })
         modeSwitch.mouseUp (mouseAt (modeSwitch, p.x, p.y));
 
     EXPECT_TRUE (log.events.empty());
@@ -111,8 +111,8 @@ TEST_F (ModeSwitchTest, ClickIsThreeGesturesModeDryWet)
     HostLog log (processor);
     modeSwitch.mouseUp (mouseAt (modeSwitch, 300.0f, 17.0f));
 
-    const std::vector<juce::String> expected = {"begin mode", "set mode", "end mode", "begin dry", "set dry",
-                                                "end dry",    "begin wet", "set wet",  "end wet"};
+    const std::vector<juce::String> expected = { "begin mode", "set mode",  "end mode", "begin dry", "set dry",
+                                                 "end dry",    "begin wet", "set wet",  "end wet" };
     EXPECT_EQ (log.events, expected);
 }
 
@@ -135,7 +135,7 @@ TEST_F (ModeSwitchTest, PaintLightsTheSegmentOfTheCurrentMode)
 {
     using namespace zeb::zeb_default;
 
-    for (const bool light : {false, true})
+    for (const bool light : { false, true })
     {
         ScopedTheme theme (light);
         const auto primary = getAccents().primary;

@@ -37,7 +37,7 @@ int main (int argc, char** argv)
         for (int tick = 0; tick < 12; ++tick)
             editor.onTimerTick();
 
-        for (const bool light : {false, true})
+        for (const bool light : { false, true })
         {
             zeb::zeb_default::lightTheme.store (light);
             zeb::zeb_default::applyTheme (dynamic_cast<juce::LookAndFeel_V4&> (editor.getLookAndFeel()));

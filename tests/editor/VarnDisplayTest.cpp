@@ -1,5 +1,5 @@
-#include "editor/ValueTexts.h"
 #include "editor/VarnDisplay.h"
+#include "editor/ValueTexts.h"
 #include "kit/SharedGfx.h"
 #include "kit/TrackedText.h"
 #include "kit/WidgetFixture.h"
@@ -62,7 +62,7 @@ struct VarnDisplayTest : ::testing::Test
     void setRate (double rate) { processor.setRateAndBufferSizeDetails (rate, 512); }
 
     VarnProcessor processor;
-    VarnDisplay display {processor};
+    VarnDisplay display { processor };
     Ring ring;
 };
 
@@ -89,9 +89,10 @@ TEST_F (VarnDisplayTest, BandsTakeTheLargestOfTheirBins)
     // A bin-centred sine under the periodic Hann window lights its bin (0 dB) and both neighbours
     // (-6.02 dB) only, so sines just inside and just outside a band show its first and last bin.
     const BandCase cases[] = {
-        {48000.0, 0, 3, 4},     {48000.0, 1, 3, 4},    {48000.0, 2, 3, 4},   {48000.0, 59, 36, 39},
-        {48000.0, 119, 409, 427}, {44100.0, 119, 446, 465}, {44100.0, 0, 3, 4}, {0.0, 0, 3, 4}, // unprepared: 48 kHz
-        {1000.0, 119, 409, 427},
+        { 48000.0, 0, 3, 4 },      { 48000.0, 1, 3, 4 },       { 48000.0, 2, 3, 4 },
+        { 48000.0, 59, 36, 39 },   { 48000.0, 119, 409, 427 }, { 44100.0, 119, 446, 465 },
+        { 44100.0, 0, 3, 4 },      { 0.0, 0, 3, 4 }, // unprepared: 48 kHz
+        { 1000.0, 119, 409, 427 },
     };
     const float halfBin = 20.0f * std::log10 (0.5f);
 
@@ -129,7 +130,7 @@ TEST_F (VarnDisplayTest, BinsFromNyquistUpAreLeftOut)
 TEST_F (VarnDisplayTest, WindowIsTheNewest2048SamplesByTheWriteCounter)
 {
     setRate (48000.0);
-    const uint32_t counts[] = {2048u, 5000u, 4294967000u};
+    const uint32_t counts[] = { 2048u, 5000u, 4294967000u };
 
     for (const auto count : counts)
     {
@@ -159,9 +160,9 @@ TEST_F (VarnDisplayTest, BinCentredSineSettlesAtItsLevel)
         float amplitude, decibels;
     };
     const SineCase cases[] = {
-        {48000.0, 4, 1.0f, 0.0f},     {48000.0, 50, 1.0f, 0.0f},      {48000.0, 200, 1.0f, 0.0f},
-        {48000.0, 426, 1.0f, 0.0f},   {44100.0, 4, 1.0f, 0.0f},       {44100.0, 464, 1.0f, 0.0f},
-        {48000.0, 100, 0.5f, -6.0206f}, {44100.0, 300, 0.1f, -20.0f},
+        { 48000.0, 4, 1.0f, 0.0f },       { 48000.0, 50, 1.0f, 0.0f },    { 48000.0, 200, 1.0f, 0.0f },
+        { 48000.0, 426, 1.0f, 0.0f },     { 44100.0, 4, 1.0f, 0.0f },     { 44100.0, 464, 1.0f, 0.0f },
+        { 48000.0, 100, 0.5f, -6.0206f }, { 44100.0, 300, 0.1f, -20.0f },
     };
 
     for (const auto& c : cases)
@@ -186,7 +187,7 @@ TEST_F (VarnDisplayTest, StoredLevelsFollowAStepByTheBlend)
     };
 
     fillBinSine (ring, 50, 1.0f);
-    const std::pair<int, float> steps[] = {{1, 0.35f}, {2, 0.5775f}, {5, 0.8839709f}, {40, 1.0f}};
+    const std::pair<int, float> steps[] = { { 1, 0.35f }, { 2, 0.5775f }, { 5, 0.8839709f }, { 40, 1.0f } };
     int passes = 0;
     for (const auto& [n, fraction] : steps)
     {
@@ -232,8 +233,9 @@ TEST (VarnDisplayGeometry, PlotAreaAndAxes)
         float top, level, heightAboveBottom;
     };
     const LevelCase cases[] = {
-        {-60.0f, -90.0f, 103.04f}, {-60.0f, -60.0f, 206.08f}, {-60.0f, 0.0f, 206.08f}, {-60.0f, -120.0f, 0.0f},
-        {-60.0f, -130.0f, 0.0f},   {-20.0f, -50.0f, 103.04f}, {-20.0f, -60.0f, 68.6933f},
+        { -60.0f, -90.0f, 103.04f },  { -60.0f, -60.0f, 206.08f }, { -60.0f, 0.0f, 206.08f },
+        { -60.0f, -120.0f, 0.0f },    { -60.0f, -130.0f, 0.0f },   { -20.0f, -50.0f, 103.04f },
+        { -20.0f, -60.0f, 68.6933f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (plot.getBottom() - VarnDisplayProbe::yForLevel (plot, c.top, c.level), c.heightAboveBottom, 1e-3f)
@@ -265,12 +267,12 @@ TEST (VarnDisplayGeometry, SmoothingAveragesAmplitudesOverThirteenBands)
     };
     const auto db = [] (float amplitude) { return 20.0f * std::log10 (amplitude); };
     const SmoothCase cases[] = {
-        {&single, 60, db ((1.0f + 6.0f * floorAmplitude) / 7.0f)},
-        {&single, 66, db ((1.0f / 7.0f + (7.0f - 1.0f / 7.0f) * floorAmplitude) / 7.0f)},
-        {&single, 67, -90.0f},
-        {&single, 53, -90.0f},
+        { &single, 60, db ((1.0f + 6.0f * floorAmplitude) / 7.0f) },
+        { &single, 66, db ((1.0f / 7.0f + (7.0f - 1.0f / 7.0f) * floorAmplitude) / 7.0f) },
+        { &single, 67, -90.0f },
+        { &single, 53, -90.0f },
         // The end band repeats beyond the edge: its weights 1 + 6/7 + ... + 1/7 = 4.
-        {&edge, 0, db ((4.0f + 3.0f * floorAmplitude) / 7.0f)},
+        { &edge, 0, db ((4.0f + 3.0f * floorAmplitude) / 7.0f) },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (VarnDisplayProbe::smooth (*c.input)[(size_t) c.band], c.expected, 1e-3f) << c.band;
@@ -296,7 +298,7 @@ TEST_F (DisplayPaintTest, SilentSpectraDrawFlatCurvesAndBarsAt46Percent)
 {
     using namespace zeb::zeb_default;
 
-    for (const bool light : {false, true})
+    for (const bool light : { false, true })
     {
         ScopedTheme theme (light);
         const auto& accents = getAccents();
@@ -323,8 +325,9 @@ TEST_F (DisplayPaintTest, LevelWindowFollowsTheLoudestBandOfEitherSpectrum)
     using namespace zeb::zeb_default;
     ScopedTheme theme (false);
     const auto primary = getAccents().primary;
-    const auto isBar = [&] (juce::Colour c) { return kittest::colourDistance (c, background) > 60
-                                                    && kittest::colourDistance (c, primary) < 60; };
+    const auto isBar = [&] (juce::Colour c) {
+        return kittest::colourDistance (c, background) > 60 && kittest::colourDistance (c, primary) < 60;
+    };
 
     // Output at -60 dB under a -90 input: its bars reach the top of the window (y 43.9).
     display.outputSpectrum.assign (120, -60.0f);
@@ -348,7 +351,7 @@ TEST_F (DisplayPaintTest, BarsShorterThanTwoPixelsAreSkipped)
     const auto withBand = [&] (float level) {
         display.outputSpectrum.assign (120, -90.0f);
         display.outputSpectrum[60] = level;
-        return paint().getClippedImage ({barColumn - 2, 200, 5, 50});
+        return paint().getClippedImage ({ barColumn - 2, 200, 5, 50 });
     };
 
     const auto none = withBand (-90.0f);
@@ -359,10 +362,11 @@ TEST_F (DisplayPaintTest, BarsShorterThanTwoPixelsAreSkipped)
 TEST_F (DisplayPaintTest, LegendThirdRowShowsThePitchText)
 {
     using namespace zeb::zeb_default;
-    const std::pair<float, juce::String> cases[] = {
-        {7.0f, "NOTAS +7 st"}, {-12.0f, "NOTAS " + minusSign() + "12 st"}, {0.0f, "NOTAS 0 st"}};
+    const std::pair<float, juce::String> cases[] = { { 7.0f, "NOTAS +7 st" },
+                                                     { -12.0f, "NOTAS " + minusSign() + "12 st" },
+                                                     { 0.0f, "NOTAS 0 st" } };
 
-    for (const bool light : {false, true})
+    for (const bool light : { false, true })
     {
         ScopedTheme theme (light);
         const auto primary = getAccents().primary;

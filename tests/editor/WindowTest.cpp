@@ -1,10 +1,10 @@
 // The editor in a real window on a display (run under xvfb-run): its own timer ticks, its menus
 // and the save dialog open, and closing the editor with any of them open touches nothing deleted.
+#include "EditorFixture.h"
 #include "MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "common/X11Errors.h"
 #include "editor/VarnEditor.h"
-#include "EditorFixture.h"
 #include "kit/Theme.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST_F (WindowTest, TimerTicksDriveTheContentOnScreen)
 
     EXPECT_TRUE (content().charButtons[3]->active);
     EXPECT_GT (content().inMeter.getLevel(), 0.0f);
-    EXPECT_GT (*std::max_element (content().display.outputSpectrum.begin(), content().display.outputSpectrum.end()), -60.0f);
+    EXPECT_GT (*std::max_element (content().display.outputSpectrum.begin(), content().display.outputSpectrum.end()),
+               -60.0f);
 }
 
 TEST_F (WindowTest, APresetChosenAfterTheEditorClosedLoadsAndTouchesNothingDeleted)

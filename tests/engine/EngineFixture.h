@@ -12,10 +12,7 @@ struct EngineRig
     std::unique_ptr<VarnEngine> engine = std::make_unique<VarnEngine>();
     std::unique_ptr<DisplayBuffer> display = std::make_unique<DisplayBuffer>();
 
-    explicit EngineRig (double sampleRate = 48000.0, int maxBlock = 512)
-    {
-        engine->prepare (sampleRate, 2, maxBlock);
-    }
+    explicit EngineRig (double sampleRate = 48000.0, int maxBlock = 512) { engine->prepare (sampleRate, 2, maxBlock); }
 
     EngineSettings& settings() { return engine->settings; }
 
@@ -43,7 +40,7 @@ struct EngineRig
 
     /** Copies of a stereo input, processed. */
     std::pair<std::vector<float>, std::vector<float>> process (std::vector<float> left, std::vector<float> right,
-                                                                int chunk = 512)
+                                                               int chunk = 512)
     {
         run (left, right, chunk);
         return { std::move (left), std::move (right) };

@@ -1,13 +1,13 @@
-#include "engine/EngineFixture.h"
 #include "engine/NaturalVoice.h"
+#include "engine/EngineFixture.h"
 
 #include "common/AllocationCounter.h"
 #include "common/AudioMeasure.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstring>
 #include <functional>
@@ -26,7 +26,8 @@ std::vector<float> runVoice (NaturalVoice& voice, const std::vector<float>& inpu
 {
     std::vector<float> output (input.size());
     for (size_t start = 0; start < input.size(); start += (size_t) chunk)
-        voice.process (input.data() + start, output.data() + start, (int) std::min (input.size() - start, (size_t) chunk));
+        voice.process (input.data() + start, output.data() + start,
+                       (int) std::min (input.size() - start, (size_t) chunk));
     return output;
 }
 
@@ -71,7 +72,8 @@ double spectralCentroid (const std::vector<float>& signal, double rate, double m
     juce::dsp::FFT fft (order);
     std::vector<float> data (2 * size, 0.0f);
     for (int i = 0; i < size && i < (int) signal.size(); ++i)
-        data[(size_t) i] = signal[(size_t) i] * (float) (0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * i / size));
+        data[(size_t) i] =
+            signal[(size_t) i] * (float) (0.5 - 0.5 * std::cos (2.0 * 3.14159265358979323846 * i / size));
     fft.performFrequencyOnlyForwardTransform (data.data());
 
     double weighted = 0.0, total = 0.0;
@@ -121,7 +123,7 @@ TEST (NaturalVoicePrepare, DerivesTheConstantsFromTheRate)
 
         // The anti-alias corner shows as the -3 dB point of the two low-pass stages.
         const double atCorner = magnitude (v->lowPass1.coefficients, row.rate, row.lowPassHz)
-                              * magnitude (v->lowPass2.coefficients, row.rate, row.lowPassHz);
+                                * magnitude (v->lowPass2.coefficients, row.rate, row.lowPassHz);
         EXPECT_NEAR (atCorner, std::sqrt (0.5), 1.0e-3) << row.rate;
     }
 }
@@ -225,8 +227,9 @@ TEST (NaturalVoiceTracker, LocksOnHarmonicTonesAcrossTheRange)
         double rate, fundamental;
     };
 
-    for (const auto& row : { Row { 48000.0, 90.0 }, Row { 48000.0, 150.0 }, Row { 48000.0, 220.0 }, Row { 48000.0, 440.0 },
-                             Row { 48000.0, 900.0 }, Row { 44100.0, 130.0 }, Row { 96000.0, 310.0 }, Row { 8000.0, 200.0 } })
+    for (const auto& row :
+         { Row { 48000.0, 90.0 }, Row { 48000.0, 150.0 }, Row { 48000.0, 220.0 }, Row { 48000.0, 440.0 },
+           Row { 48000.0, 900.0 }, Row { 44100.0, 130.0 }, Row { 96000.0, 310.0 }, Row { 8000.0, 200.0 } })
     {
         const double truePeriod = row.rate / row.fundamental;
         auto voice = preparedVoice (row.rate);
@@ -280,7 +283,8 @@ TEST (NaturalVoiceTracker, HeldPeriodResistsAnOctaveJumpOfTheGlobalSearch)
     for (int i = 0; i < length; ++i)
     {
         const double t = 2.0 * 3.14159265358979323846 * 150.0 * i / rate;
-        weakFundamental[(size_t) i] = (float) (0.3 * (0.12 * std::sin (t) + std::sin (2.0 * t) + 0.4 * std::sin (4.0 * t)));
+        weakFundamental[(size_t) i] =
+            (float) (0.3 * (0.12 * std::sin (t) + std::sin (2.0 * t) + 0.4 * std::sin (4.0 * t)));
         const float a = std::clamp ((float) (i - fadeStart) / (float) fadeLength, 0.0f, 1.0f);
         fading[(size_t) i] = (1.0f - a) * full[(size_t) i] + a * weakFundamental[(size_t) i];
     }
@@ -412,8 +416,9 @@ TEST (NaturalVoiceSynthesis, ShiftsByOctavesAndAFifthLandOnTheShiftedFundamental
     // The spectral envelope stays, so +12 keeps the even harmonics' share of the 1/k tone (0.49 of its
     // level) once the doubled window weights are divided out; at -12 grains two periods apart only
     // touch, and the Hann weights between them (0.61 of the level) are not raised.
-    for (const auto& row : { Row { 12.0, 440.0, 300.0, 600.0, 0.44, 0.54 }, Row { -12.0, 110.0, 80.0, 160.0, 0.55, 0.75 },
-                             Row { 7.0, 220.0 * semitoneRatio (7.0), 260.0, 400.0, 0.6, 0.8 } })
+    for (const auto& row :
+         { Row { 12.0, 440.0, 300.0, 600.0, 0.44, 0.54 }, Row { -12.0, 110.0, 80.0, 160.0, 0.55, 0.75 },
+           Row { 7.0, 220.0 * semitoneRatio (7.0), 260.0, 400.0, 0.6, 0.8 } })
     {
         auto voice = preparedVoice (48000.0);
         voice->params.semitones = row.semitones;
@@ -493,7 +498,8 @@ TEST (NaturalVoiceSynthesis, ProcessAllocatesNothingOnceMarksHaveTheirCapacity)
 
         AllocationCounter counter;
         for (size_t start = 0; start < input.size(); start += 512)
-            voice->process (input.data() + start, output.data() + start, (int) std::min<size_t> (512, input.size() - start));
+            voice->process (input.data() + start, output.data() + start,
+                            (int) std::min<size_t> (512, input.size() - start));
         EXPECT_EQ (counter.count(), 0) << rate;
     }
 }
@@ -662,7 +668,8 @@ std::vector<float> referenceInput (double rate)
         double f = 0.0, voice = 0.0, breath = 0.0;
 
         if (t < 1.0)
-            f = 150.0 * std::pow (260.0 / 150.0, t) * (1.0 + 0.02 * std::sin (2.0 * 3.141592653589793 * 5.5 * t)), voice = 0.45;
+            f = 150.0 * std::pow (260.0 / 150.0, t) * (1.0 + 0.02 * std::sin (2.0 * 3.141592653589793 * 5.5 * t)),
+            voice = 0.45;
         else if (t < 1.3)
             voice = 0.0;
         else if (t < 1.6)
@@ -712,11 +719,11 @@ TEST (NaturalVoiceReference, RendersAreBitIdenticalToTheRecordedOnes)
     };
 
     const Row rows[] = {
-        { 44100.0, 7.0, 0.0, 0, 0x9297689ecee4b0a7ull },   { 44100.0, -5.0, 3.0, 0, 0x0c0cf47c9a0731a5ull },
-        { 44100.0, 2.0, 0.0, 1, 0xcde8b84004426320ull },   { 48000.0, 7.0, 0.0, 0, 0x616f908da5ccab43ull },
-        { 48000.0, -5.0, 3.0, 0, 0x338c7bc546c4cfd0ull },  { 48000.0, 2.0, 0.0, 1, 0xe506088d2669dbe6ull },
+        { 44100.0, 7.0, 0.0, 0, 0x9297689ecee4b0a7ull },    { 44100.0, -5.0, 3.0, 0, 0x0c0cf47c9a0731a5ull },
+        { 44100.0, 2.0, 0.0, 1, 0xcde8b84004426320ull },    { 48000.0, 7.0, 0.0, 0, 0x616f908da5ccab43ull },
+        { 48000.0, -5.0, 3.0, 0, 0x338c7bc546c4cfd0ull },   { 48000.0, 2.0, 0.0, 1, 0xe506088d2669dbe6ull },
         { 48000.0, -12.0, -6.0, 0, 0xac85ea1a78943720ull }, { 48000.0, 12.0, 12.0, 0, 0xf3e2739460eff48eull },
-        { 96000.0, 7.0, 0.0, 0, 0xb61e1bade46da01eull },   { 96000.0, -5.0, 3.0, 0, 0xf6b23f9f63b3de37ull },
+        { 96000.0, 7.0, 0.0, 0, 0xb61e1bade46da01eull },    { 96000.0, -5.0, 3.0, 0, 0xf6b23f9f63b3de37ull },
         { 96000.0, 2.0, 0.0, 1, 0x876c6311f62ced1bull },
     };
 
@@ -724,43 +731,43 @@ TEST (NaturalVoiceReference, RendersAreBitIdenticalToTheRecordedOnes)
     constexpr int chunks[] = { 512, 1, 37, 480, 129, 2048 };
 
     for (const auto& row : rows)
-    for (const auto& kernels : { SquaredDifferenceKernels::fastest(), SquaredDifferenceKernels::baseline() })
-    {
-        const auto input = referenceInput (row.rate);
-        auto voice = preparedVoice (row.rate);
-        voice->kernels = kernels;
-        voice->params.semitones = row.semitones;
-        voice->params.inverseFormantRatio = std::pow (2.0, -row.formantSemitones / 12.0);
-        voice->params.scaleMask = row.scaleMask;
-
-        std::vector<float> output (input.size());
-        uint64_t hash = 14695981039346656037ull;
-        bool wasVoiced = false;
-        size_t start = 0;
-
-        for (int c = 0; start < input.size(); ++c)
+        for (const auto& kernels : { SquaredDifferenceKernels::fastest(), SquaredDifferenceKernels::baseline() })
         {
-            const auto count = std::min ((size_t) chunks[c % std::size (chunks)], input.size() - start);
-            voice->process (input.data() + start, output.data() + start, (int) count);
-            start += count;
-            hashInto (hash, voice->period);
-            hashInto (hash, voice->pitchRatio);
-            hashInto (hash, voice->voiced);
-            wasVoiced = wasVoiced || voice->voiced;
+            const auto input = referenceInput (row.rate);
+            auto voice = preparedVoice (row.rate);
+            voice->kernels = kernels;
+            voice->params.semitones = row.semitones;
+            voice->params.inverseFormantRatio = std::pow (2.0, -row.formantSemitones / 12.0);
+            voice->params.scaleMask = row.scaleMask;
+
+            std::vector<float> output (input.size());
+            uint64_t hash = 14695981039346656037ull;
+            bool wasVoiced = false;
+            size_t start = 0;
+
+            for (int c = 0; start < input.size(); ++c)
+            {
+                const auto count = std::min ((size_t) chunks[c % std::size (chunks)], input.size() - start);
+                voice->process (input.data() + start, output.data() + start, (int) count);
+                start += count;
+                hashInto (hash, voice->period);
+                hashInto (hash, voice->pitchRatio);
+                hashInto (hash, voice->voiced);
+                wasVoiced = wasVoiced || voice->voiced;
+            }
+
+            for (const float y : output)
+                hashInto (hash, y);
+
+            const auto what = testing::Message() << row.rate << " Hz, " << row.semitones << " st, formant "
+                                                 << row.formantSemitones << ", mask " << row.scaleMask
+                                                 << (kernels.doubles == SquaredDifferenceKernels::baseline().doubles
+                                                         ? ", baseline kernels"
+                                                         : ", fastest kernels");
+            ASSERT_TRUE (wasVoiced) << what;
+            ASSERT_GT (audio::rms (output), 0.05) << what;
+            EXPECT_EQ (hash, row.expected) << what << std::hex << ", hash 0x" << hash;
         }
-
-        for (const float y : output)
-            hashInto (hash, y);
-
-        const auto what = testing::Message() << row.rate << " Hz, " << row.semitones << " st, formant "
-                                             << row.formantSemitones << ", mask " << row.scaleMask
-                                             << (kernels.doubles == SquaredDifferenceKernels::baseline().doubles
-                                                     ? ", baseline kernels"
-                                                     : ", fastest kernels");
-        ASSERT_TRUE (wasVoiced) << what;
-        ASSERT_GT (audio::rms (output), 0.05) << what;
-        EXPECT_EQ (hash, row.expected) << what << std::hex << ", hash 0x" << hash;
-    }
 }
 
 TEST (NaturalVoiceReference, EveryDifferenceKernelGivesThePlainLoopsBits)
@@ -820,8 +827,8 @@ TEST (NaturalVoiceBadInput, HardSignalsStayFiniteAndBoundedAtEveryRateAndBlockSi
 {
     // The voice alone, before any guard of the engine: a grain is a Catmull-Rom read (at most 1.25
     // times the input's peak) weighted by a window, divided by the weights where they pass 1.
-    for (const double rate : { 8000.0, 11025.0, 12345.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0,
-                               88200.0, 96000.0, 176400.0, 191999.0, 192000.0 })
+    for (const double rate : { 8000.0, 11025.0, 12345.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0,
+                               96000.0, 176400.0, 191999.0, 192000.0 })
     {
         const int segment = (int) (0.4 * rate);
         std::vector<float> input ((size_t) segment, 0.0f);
@@ -858,7 +865,8 @@ TEST (NaturalVoiceBadInput, HardSignalsStayFiniteAndBoundedAtEveryRateAndBlockSi
 
             const auto what = testing::Message() << rate << " Hz, " << setting.semitones << " st";
             for (size_t k = 0; k < output.size(); ++k)
-                ASSERT_TRUE (std::isfinite (output[k]) && std::abs (output[k]) <= 1.25f * 1.001f) << what << ", sample " << k;
+                ASSERT_TRUE (std::isfinite (output[k]) && std::abs (output[k]) <= 1.25f * 1.001f)
+                    << what << ", sample " << k;
 
             const auto voicedTail = tail (output, output.size() - (size_t) segment / 2);
             EXPECT_GT (audio::rms (voicedTail), 0.1) << what;

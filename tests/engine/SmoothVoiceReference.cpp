@@ -235,8 +235,8 @@ void SmoothVoiceReference::processFrame() noexcept
 
         for (int k = 0; k < numBins; ++k)
         {
-            const float q = assigned[(size_t) k] != 0 ? newPhase[(size_t) k]
-                                                      : binAdvance (k) + phaseAccumulator[(size_t) k];
+            const float q =
+                assigned[(size_t) k] != 0 ? newPhase[(size_t) k] : binAdvance (k) + phaseAccumulator[(size_t) k];
             synthesisPhase[(size_t) k] = q;
             phaseAccumulator[(size_t) k] = wrap (q);
         }

@@ -36,7 +36,6 @@ public:
 private:
     friend struct SmoothVoiceProbe;
 
-
     void processFrame() noexcept;
     void computeEnvelope() noexcept;
 
@@ -62,9 +61,9 @@ private:
     std::vector<int> peaks;                // ascending; capacity reserved in prepare
 
     // Per-frame scratch of the shift, sized in prepare so that a frame allocates nothing.
-    std::vector<float> newPhase;           // 1025
-    std::vector<uint8_t> assigned;         // 1025
-    std::vector<float> lifter;             // 1025: cepstral weight per quefrency, fixed by the rate
+    std::vector<float> newPhase;   // 1025
+    std::vector<uint8_t> assigned; // 1025
+    std::vector<float> lifter;     // 1025: cepstral weight per quefrency, fixed by the rate
 
     float overlapGain = 1.0f;
     int32_t inputIndex = 0;

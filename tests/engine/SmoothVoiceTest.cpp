@@ -134,8 +134,7 @@ TEST (SmoothVoice, PitchRatioMovesASinesPeak)
         double ratio, inputHz;
     };
 
-    for (const auto& row : { Row { 2.0, 440.0 }, Row { 0.5, 440.0 }, Row { 1.5, 300.0 },
-                             Row { 4.0, 250.0 } })
+    for (const auto& row : { Row { 2.0, 440.0 }, Row { 0.5, 440.0 }, Row { 1.5, 300.0 }, Row { 4.0, 250.0 } })
     {
         auto voice = makeVoice (row.ratio, 1.0);
         const auto out = run (*voice, audio::sine (row.inputHz, rate, 40000, 0.3f));
@@ -401,7 +400,8 @@ TEST (SmoothVoice, RealCepstrumTransformsGiveTheComplexOnesEnvelope)
                 double worst = 0.0;
                 for (size_t k = 0; k < fast.size(); ++k)
                     worst = std::max (worst, std::abs (std::log ((double) fast[k] / (double) expected[k])));
-                EXPECT_LT (worst, 1.0e-5) << kernels->name << " " << sampleRate << " spectrum " << (&spectrum - spectra.data());
+                EXPECT_LT (worst, 1.0e-5)
+                    << kernels->name << " " << sampleRate << " spectrum " << (&spectrum - spectra.data());
             }
         }
     }
@@ -411,25 +411,31 @@ TEST (SmoothVoice, KernelsKeepTheStandardFunctionsSpecialValues)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float parts[] = { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 0.7f, -0.7f, 1.3f, -1.3f, 3.0e4f, -3.0e4f, inf, -inf, nan };
+    const float parts[] = {
+        0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 0.7f, -0.7f, 1.3f, -1.3f, 3.0e4f, -3.0e4f, inf, -inf, nan
+    };
     std::vector<float> bins;
     for (const float re : parts)
         for (const float im : parts)
             bins.insert (bins.end(), { re, im });
     const int n = (int) bins.size() / 2;
 
-    const float exponents[] = { -200.0f, -100.0f, -87.0f, -1.5f, -0.0f, 0.25f, 20.0f, 88.5f, 89.0f, 200.0f, inf, -inf, nan };
+    const float exponents[] = { -200.0f, -100.0f, -87.0f, -1.5f, -0.0f, 0.25f, 20.0f,
+                                88.5f,   89.0f,   200.0f, inf,   -inf,  nan };
     const float phases[] = { 0.0f, -0.0f, 1.0f, -3.1415927f, 3.1415927f, 100.0f, -777.7f, 3999.0f, -3999.0f, inf, nan };
 
     for (const auto* kernels : everyKernelSet())
     {
-        std::vector<float> magnitude ((size_t) n), phase ((size_t) n), previous ((size_t) n, 0.0f), trueBin ((size_t) n);
+        std::vector<float> magnitude ((size_t) n), phase ((size_t) n), previous ((size_t) n, 0.0f),
+            trueBin ((size_t) n);
         kernels->analyse (bins.data(), magnitude.data(), phase.data(), previous.data(), trueBin.data(), n);
 
         for (int k = 0; k < n; ++k)
         {
             const float re = bins[(size_t) (2 * k)], im = bins[(size_t) (2 * k + 1)];
-            const auto where = [&] { return std::string (kernels->name) + " " + std::to_string (re) + " " + std::to_string (im); };
+            const auto where = [&] {
+                return std::string (kernels->name) + " " + std::to_string (re) + " " + std::to_string (im);
+            };
             const float m = std::sqrt (re * re + im * im);
 
             if (std::isfinite (re) && std::isfinite (im))
@@ -487,9 +493,11 @@ TEST (SmoothVoice, KernelsKeepTheStandardFunctionsSpecialValues)
             const float expected = std::log (magnitudes[i] + 0.000001f);
             EXPECT_EQ (logs[2 * i + 1], 0.0f) << kernels->name;
             if (std::isfinite (expected))
-                EXPECT_NEAR (logs[2 * i], expected, 2.0e-6f * std::max (1.0f, std::abs (expected))) << kernels->name << " log " << magnitudes[i];
+                EXPECT_NEAR (logs[2 * i], expected, 2.0e-6f * std::max (1.0f, std::abs (expected)))
+                    << kernels->name << " log " << magnitudes[i];
             else
-                EXPECT_EQ (std::isnan (logs[2 * i]), std::isnan (expected)) << kernels->name << " log " << magnitudes[i];
+                EXPECT_EQ (std::isnan (logs[2 * i]), std::isnan (expected))
+                    << kernels->name << " log " << magnitudes[i];
         }
 
         const int np = (int) std::size (phases);
@@ -500,12 +508,15 @@ TEST (SmoothVoice, KernelsKeepTheStandardFunctionsSpecialValues)
         {
             if (std::isfinite (phases[k]))
             {
-                EXPECT_NEAR (polar[(size_t) (2 * k)], 2.0f * std::cos (phases[k]), 2.0e-6f) << kernels->name << " " << phases[k];
-                EXPECT_NEAR (polar[(size_t) (2 * k + 1)], 2.0f * std::sin (phases[k]), 2.0e-6f) << kernels->name << " " << phases[k];
+                EXPECT_NEAR (polar[(size_t) (2 * k)], 2.0f * std::cos (phases[k]), 2.0e-6f)
+                    << kernels->name << " " << phases[k];
+                EXPECT_NEAR (polar[(size_t) (2 * k + 1)], 2.0f * std::sin (phases[k]), 2.0e-6f)
+                    << kernels->name << " " << phases[k];
             }
             else
             {
-                EXPECT_TRUE (std::isnan (polar[(size_t) (2 * k)]) && std::isnan (polar[(size_t) (2 * k + 1)])) << kernels->name;
+                EXPECT_TRUE (std::isnan (polar[(size_t) (2 * k)]) && std::isnan (polar[(size_t) (2 * k + 1)]))
+                    << kernels->name;
             }
         }
     }

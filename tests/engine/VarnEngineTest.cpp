@@ -83,8 +83,9 @@ TEST (VarnEngineWetPath, IsAlignedWithTheDryPathAtNoShift)
     };
 
     // SMOOTH keeps its own 2048 samples; above 86870 Hz it runs ahead of the reported latency.
-    for (const auto& row : { Row { natural, 44100.0, 2048 }, Row { natural, 48000.0, 2048 }, Row { natural, 96000.0, 2263 },
-                             Row { smooth, 48000.0, 2048 }, Row { smooth, 96000.0, 2048 } })
+    for (const auto& row :
+         { Row { natural, 44100.0, 2048 }, Row { natural, 48000.0, 2048 }, Row { natural, 96000.0, 2263 },
+           Row { smooth, 48000.0, 2048 }, Row { smooth, 96000.0, 2048 } })
     {
         EngineRig rig (row.rate);
         identitySettings (rig.settings(), row.engineType);
@@ -209,9 +210,10 @@ TEST (VarnEngineVoiceParams, FormantRatioFollowsPitchOnlyWhenLinked)
         double inverse;
     };
 
-    for (const auto& row : { Row { 0.0f, false, 12.0, 1.0 }, Row { 0.0f, true, 12.0, 0.5 }, Row { 0.0f, true, 30.0, 0.5 },
-                             Row { 12.0f, true, -12.0, 1.0 }, Row { -12.0f, false, 0.0, 2.0 },
-                             Row { -12.0f, true, -24.0, 2.0 }, Row { 6.0f, false, 0.0, 1.0 / std::pow (2.0, 0.5) } })
+    for (const auto& row :
+         { Row { 0.0f, false, 12.0, 1.0 }, Row { 0.0f, true, 12.0, 0.5 }, Row { 0.0f, true, 30.0, 0.5 },
+           Row { 12.0f, true, -12.0, 1.0 }, Row { -12.0f, false, 0.0, 2.0 }, Row { -12.0f, true, -24.0, 2.0 },
+           Row { 6.0f, false, 0.0, 1.0 / std::pow (2.0, 0.5) } })
     {
         s.formantSemitones = row.formant;
         s.linkFormant = row.link;
@@ -247,7 +249,7 @@ TEST (VarnEngineLowCut, FiltersTheWetSignalOnly)
     const double input = audio::rms (low);
     EXPECT_NEAR (measured (20.0f, 1.0f, 0.0f), input, 0.01 * input);
     EXPECT_NEAR (measured (21.0f, 1.0f, 0.0f), input, 0.01 * input);
-    EXPECT_LT (measured (600.0f, 1.0f, 0.0f), 0.02 * input);   // two octaves under a 12 dB/oct corner and more
+    EXPECT_LT (measured (600.0f, 1.0f, 0.0f), 0.02 * input); // two octaves under a 12 dB/oct corner and more
     EXPECT_LT (measured (120.0f, 1.0f, 0.0f), 0.4 * input);
     EXPECT_NEAR (measured (600.0f, 0.0f, 1.0f), input, 1.0e-6); // the dry path is never filtered
 }

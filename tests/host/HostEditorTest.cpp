@@ -16,7 +16,8 @@ class AudioThread
 {
 public:
     explicit AudioThread (juce::AudioPluginInstance& pluginToUse)
-        : plugin (pluginToUse), thread ([this] { run(); })
+        : plugin (pluginToUse),
+          thread ([this] { run(); })
     {
     }
     ~AudioThread()
@@ -52,8 +53,8 @@ private:
     }
 
     juce::AudioPluginInstance& plugin;
-    std::atomic<bool> running{true};
-    std::atomic<int> blocks{0};
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
     std::thread thread;
 };
 } // namespace

@@ -28,8 +28,8 @@ TEST (HostedVst3, ExposesTheThirteenParametersInOrder)
     auto plugin = HostedPlugin::create();
     ASSERT_NE (plugin, nullptr);
 
-    const juce::StringArray names { "Mode", "Pitch", "Fine", "Formant", "Glide", "Width", "Dry",
-                                    "Wet", "Output", "Low Cut", "Engine", "Link Formant", "Character" };
+    const juce::StringArray names { "Mode", "Pitch",  "Fine",    "Formant", "Glide",        "Width",    "Dry",
+                                    "Wet",  "Output", "Low Cut", "Engine",  "Link Formant", "Character" };
     const auto& params = plugin->getParameters();
     ASSERT_GE (params.size(), names.size());
 
@@ -119,7 +119,8 @@ juce::String presetNameIn (const juce::MemoryBlock& hostState)
         return "<no component state>";
 
     // Past the magic and length, whose bytes may be 0.
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, (int) component.getSize() - 8);
+    const auto text =
+        juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8, (int) component.getSize() - 8);
     return text.fromFirstOccurrenceOf ("preset=\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
 }
 
@@ -238,7 +239,8 @@ TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
     {
         for (const float engine : { 0.0f, 1.0f }) // NATURAL, SMOOTH
         {
-            const auto what = in.getDescription() + " in, " + out.getDescription() + " out, engine " + juce::String (engine);
+            const auto what =
+                in.getDescription() + " in, " + out.getDescription() + " out, engine " + juce::String (engine);
 
             auto plugin = HostedPlugin::create (rate, 512);
             ASSERT_NE (plugin, nullptr);
@@ -274,7 +276,8 @@ TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
                     buffer.copyFrom (ch, 0, tone.data() + start, 512);
                 plugin->processBlock (buffer, midi);
                 for (int ch = 0; ch < out.size(); ++ch)
-                    output[(size_t) ch].insert (output[(size_t) ch].end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 512);
+                    output[(size_t) ch].insert (output[(size_t) ch].end(), buffer.getReadPointer (ch),
+                                                buffer.getReadPointer (ch) + 512);
             }
 
             for (int ch = 0; ch < out.size(); ++ch)
@@ -282,8 +285,7 @@ TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
                 const auto& y = output[(size_t) ch];
                 // The onset: where the 64-sample RMS first reaches half its settled value. A
                 // frame-based voice smears the start of a tone around its frame, both ways.
-                const auto windowRms = [&y] (size_t from, size_t length)
-                {
+                const auto windowRms = [&y] (size_t from, size_t length) {
                     double sum = 0.0;
                     for (size_t k = from; k < from + length; ++k)
                         sum += (double) y[k] * y[k];
@@ -298,7 +300,8 @@ TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
 
                 EXPECT_GT (settledRms, 0.1) << what << ", channel " << ch;
                 const std::vector<float> settled (y.begin() + total / 2, y.end());
-                EXPECT_GT (powerAt (settled, shifted, rate), 100.0 * powerAt (settled, 220.0, rate)) << what << ", channel " << ch;
+                EXPECT_GT (powerAt (settled, shifted, rate), 100.0 * powerAt (settled, 220.0, rate))
+                    << what << ", channel " << ch;
             }
 
             plugin->releaseResources();

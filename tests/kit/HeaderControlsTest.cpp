@@ -9,7 +9,10 @@ using namespace zeb::zeb_default;
 
 namespace
 {
-juce::File themeFile() { return getThemeFile(); }
+juce::File themeFile()
+{
+    return getThemeFile();
+}
 } // namespace
 
 TEST (HeaderControls, ReleaseRules)
@@ -21,7 +24,8 @@ TEST (HeaderControls, ReleaseRules)
     {
         float x, y;
         bool inside;
-    } releases[] = {{0, 0, true}, {33, 33, true}, {34, 10, false}, {10, 34, false}, {-1, 10, false}, {10, -5, false}};
+    } releases[] = { { 0, 0, true },    { 33, 33, true },  { 34, 10, false },
+                     { 10, 34, false }, { -1, 10, false }, { 10, -5, false } };
 
     for (const auto& r : releases)
     {
@@ -62,8 +66,7 @@ TEST (HeaderControls, ThemeToggleFlipsAndWritesTheWord)
     EXPECT_EQ (themeFile().getSize(), 5);
 
     int changes = 0;
-    toggle.onChange = [&]
-    {
+    toggle.onChange = [&] {
         ++changes;
         EXPECT_EQ (themeFile().loadFileAsString(), "dark");
     };
@@ -105,15 +108,14 @@ TEST (HeaderControls, PresetBoxRepaintsOnlyOnANewName)
 
 TEST (HeaderControls, HoverBorderIsTheAccent)
 {
-    for (bool light : {false, true})
+    for (bool light : { false, true })
     {
         ScopedTheme theme (light);
         const auto& p = getPalette();
         const auto primary = getAccents().primary;
 
         // The middle of the top edge: the 1 px border covers row 0 fully, the body half of it.
-        const auto edgePixel = [&] (bool hovered)
-        {
+        const auto edgePixel = [&] (bool hovered) {
             juce::Image image (juce::Image::ARGB, 34, 34, true);
             juce::Graphics g (image);
             g.fillAll (p.background);
@@ -137,7 +139,7 @@ TEST (HeaderControls, HoverBorderIsTheAccent)
 
 TEST (HeaderControls, IconsAreDrawnInTheThemeColour)
 {
-    for (bool light : {false, true})
+    for (bool light : { false, true })
     {
         ScopedTheme theme (light);
         const juce::Colour iconColour (light ? 0xff3b4458 : 0xffc9d1df);
@@ -149,9 +151,9 @@ TEST (HeaderControls, IconsAreDrawnInTheThemeColour)
             IconButton::Kind kind;
             juce::Point<int> ink, clear;
         } cases[] = {
-            {IconButton::previous, {14, 17}, {20, 17}},
-            {IconButton::next, {19, 17}, {14, 17}},
-            {IconButton::menu, {17, 11}, {17, 17}}, // a tooth straight up, the hole in the middle
+            { IconButton::previous, { 14, 17 }, { 20, 17 } },
+            { IconButton::next, { 19, 17 }, { 14, 17 } },
+            { IconButton::menu, { 17, 11 }, { 17, 17 } }, // a tooth straight up, the hole in the middle
         };
 
         for (const auto& c : cases)
@@ -168,7 +170,7 @@ TEST (HeaderControls, IconsAreDrawnInTheThemeColour)
 
 TEST (HeaderControls, ThemeToggleThumbSitsOnTheActiveSide)
 {
-    for (bool light : {false, true})
+    for (bool light : { false, true })
     {
         ScopedTheme theme (light);
         ThemeToggle toggle;

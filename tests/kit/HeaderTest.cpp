@@ -15,7 +15,7 @@ TEST (Header, ControlsRowFromTheRightEdge)
     {
         int width;
         int presetX;
-    } cases[] = {{1100, 732}, {600, 232}, {368, 0}, {300, -68}};
+    } cases[] = { { 1100, 732 }, { 600, 232 }, { 368, 0 }, { 300, -68 } };
 
     for (const auto& c : cases)
     {
@@ -70,13 +70,13 @@ juce::Range<int> wordmarkExtent (const juce::Image& image)
 {
     int first = -1, last = -1;
     for (int x = 150; x < 950; ++x)
-        if (inkedPixels (image, {x, 14, 1, 40}) > 0)
+        if (inkedPixels (image, { x, 14, 1, 40 }) > 0)
         {
             if (first < 0)
                 first = x;
             last = x;
         }
-    return {first, last + 1};
+    return { first, last + 1 };
 }
 
 // First and last columns of the wordmark holding strongly blue pixels: the hinge's accent fill.
@@ -90,7 +90,7 @@ juce::Range<int> accentColumns (const juce::Image& image, juce::Range<int> exten
                 first = first < 0 ? x : juce::jmin (first, x);
                 last = juce::jmax (last, x);
             }
-    return {first, last + 1};
+    return { first, last + 1 };
 }
 } // namespace
 
@@ -98,7 +98,7 @@ TEST (Header, DrawsLogoWordmarkAndSubtitleInBothThemes)
 {
     const juce::Rectangle<int> logo (26, 27, 90, 36), wordmark (350, 14, 400, 40), subtitle (333, 62, 434, 16);
 
-    for (bool light : {false, true})
+    for (bool light : { false, true })
     {
         const auto image = renderHeader ("ZEB-VARN", light);
         SCOPED_TRACE (light ? "light" : "dark");
@@ -107,7 +107,7 @@ TEST (Header, DrawsLogoWordmarkAndSubtitleInBothThemes)
         EXPECT_GT (inkedPixels (image, subtitle), 100);
 
         // Nothing is drawn between the logo and the wordmark.
-        EXPECT_EQ (inkedPixels (image, {130, 10, 60, 70}), 0);
+        EXPECT_EQ (inkedPixels (image, { 130, 10, 60, 70 }), 0);
 
         // The wordmark is centred on the bar within a couple of pixels.
         const auto extent = wordmarkExtent (image);
@@ -123,7 +123,7 @@ TEST (Header, DrawsLogoWordmarkAndSubtitleInBothThemes)
 
 TEST (Header, WordmarkHeadAndHingeComeFromThePrefix)
 {
-    for (bool light : {false, true})
+    for (bool light : { false, true })
     {
         SCOPED_TRACE (light ? "light" : "dark");
         const auto full = renderHeader ("ZEB-VARN", light);
@@ -182,7 +182,7 @@ TEST (Header, DarkThemeShadowsHeadAndTailButNotTheHinge)
     const auto font = zeb::makeFont (46.0f, 2);
     const auto row = (int) std::floor (34.0f + (font.getAscent() - font.getDescent()) / 2.0f) + 1;
 
-    for (bool light : {false, true})
+    for (bool light : { false, true })
     {
         SCOPED_TRACE (light ? "light" : "dark");
         const auto image = renderHeader ("ZEB-VARN", light, juce::Colours::white);
@@ -190,8 +190,7 @@ TEST (Header, DarkThemeShadowsHeadAndTailButNotTheHinge)
         const auto accent = accentColumns (image, extent);
         ASSERT_FALSE (accent.isEmpty());
 
-        const auto shadowed = [&] (int from, int to)
-        {
+        const auto shadowed = [&] (int from, int to) {
             int count = 0;
             for (int x = from; x < to; ++x)
                 if (const auto c = image.getPixelAt (x, row); juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) < 0x70)
@@ -204,8 +203,8 @@ TEST (Header, DarkThemeShadowsHeadAndTailButNotTheHinge)
         const int tail = shadowed (accent.getEnd() + 3, extent.getEnd());
 
         EXPECT_EQ (hinge, 0);
-        EXPECT_EQ (head > 5, !light) << head;
-        EXPECT_EQ (tail > 10, !light) << tail;
+        EXPECT_EQ (head > 5, ! light) << head;
+        EXPECT_EQ (tail > 10, ! light) << tail;
         if (light)
         {
             EXPECT_EQ (head + tail, 0);

@@ -35,13 +35,12 @@ public:
     void setStateInformation (const void*, int) override {}
 };
 
-
 /** Restores the process-wide theme flag and accents that a test changes. */
 struct ThemeScope
 {
     ThemeScope()
-        : light (zeb::zeb_default::lightTheme.load())
-        , accents (zeb::zeb_default::getAccents())
+        : light (zeb::zeb_default::lightTheme.load()),
+          accents (zeb::zeb_default::getAccents())
     {
     }
     ~ThemeScope()
@@ -129,7 +128,7 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, int threshold =
     if (right < 0)
         return {};
 
-    return {left, top, right - left + 1, bottom - top + 1};
+    return { left, top, right - left + 1, bottom - top + 1 };
 }
 
 /** Largest channel difference of two colours, alpha included. */

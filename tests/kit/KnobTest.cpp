@@ -7,7 +7,10 @@ using zeb::zeb_default::Knob;
 
 namespace
 {
-juce::String plainText (float v) { return juce::String (v, 1); }
+juce::String plainText (float v)
+{
+    return juce::String (v, 1);
+}
 } // namespace
 
 TEST (Knob, SizesAndSliderBounds)
@@ -18,12 +21,12 @@ TEST (Knob, SizesAndSliderBounds)
         int diameter, width; // width 0: keep the initial size
         juce::Rectangle<int> size, slider;
     } cases[] = {
-        {192, 0, {0, 0, 192, 232}, {0, 0, 192, 192}},
-        {60, 0, {0, 0, 96, 100}, {18, 0, 60, 60}},
-        {40, 0, {0, 0, 96, 80}, {28, 0, 40, 40}},
-        {60, 75, {0, 0, 75, 100}, {7, 0, 60, 60}}, // odd difference truncates
-        {192, 196, {0, 0, 196, 232}, {2, 0, 192, 192}},
-        {60, 50, {0, 0, 50, 100}, {-5, 0, 60, 60}},
+        { 192, 0, { 0, 0, 192, 232 }, { 0, 0, 192, 192 } },
+        { 60, 0, { 0, 0, 96, 100 }, { 18, 0, 60, 60 } },
+        { 40, 0, { 0, 0, 96, 80 }, { 28, 0, 40, 40 } },
+        { 60, 75, { 0, 0, 75, 100 }, { 7, 0, 60, 60 } }, // odd difference truncates
+        { 192, 196, { 0, 0, 196, 232 }, { 2, 0, 192, 192 } },
+        { 60, 50, { 0, 0, 50, 100 }, { -5, 0, 60, 60 } },
     };
 
     for (const auto& c : cases)
@@ -55,7 +58,7 @@ TEST (Knob, DragDistanceForTheFullRangeDependsOnDiameter)
     {
         int diameter;
         float expectedAmount;
-    } cases[] = {{149, 50.0f}, {60, 50.0f}, {150, 37.5f}, {192, 37.5f}};
+    } cases[] = { { 149, 50.0f }, { 60, 50.0f }, { 150, 37.5f }, { 192, 37.5f } };
 
     for (const auto& c : cases)
     {
@@ -84,9 +87,9 @@ TEST (Knob, DoubleClickOrAltClickReturnsTheDefaultAsOneGesture)
         float away, defaultValue;
         bool altClick;
     } cases[] = {
-        {"amount", 90.0f, 40.0f, false},
-        {"shift", -12.0f, 0.0f, false},
-        {"amount", 3.0f, 40.0f, true},
+        { "amount", 90.0f, 40.0f, false },
+        { "shift", -12.0f, 0.0f, false },
+        { "amount", 3.0f, 40.0f, true },
     };
 
     for (const auto& c : cases)

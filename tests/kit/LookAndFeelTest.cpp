@@ -10,27 +10,31 @@ namespace
 {
 constexpr float knobStart = -2.3561945f;
 
-float angleOf (float t) { return t * 4.712389f + knobStart; }
+float angleOf (float t)
+{
+    return t * 4.712389f + knobStart;
+}
 
 struct KnobPicture
 {
     KnobPicture (float size, float proportion, bool bipolar, bool enabled = true, bool opaque = true)
-        : cx (size / 2.0f)
-        , cy (size / 2.0f)
-        , R (size / 2.0f - 3.0f)
+        : cx (size / 2.0f),
+          cy (size / 2.0f),
+          R (size / 2.0f - 3.0f)
     {
         const auto imageSize = (int) std::ceil (size);
         image = kittest::render (
             imageSize, imageSize,
             [&] (juce::Graphics& g) {
-                LookAndFeel::drawKnob (g, {0.0f, 0.0f, size, size}, proportion, bipolar, false, enabled);
+                LookAndFeel::drawKnob (g, { 0.0f, 0.0f, size, size }, proportion, bipolar, false, enabled);
             },
             opaque ? getPalette().background : juce::Colours::transparentBlack);
     }
 
     juce::Colour at (float radiusInR, float angle) const
     {
-        return kittest::pixelAt (image, {cx + radiusInR * R * std::sin (angle), cy - radiusInR * R * std::cos (angle)});
+        return kittest::pixelAt (image,
+                                 { cx + radiusInR * R * std::sin (angle), cy - radiusInR * R * std::cos (angle) });
     }
 
     float cx, cy, R;
@@ -65,9 +69,9 @@ TEST_F (KnobTest, ValueArcTicksAndDotFollowTheProportion)
         bool bipolar;
         bool leftArcLit, rightArcLit, firstTickLit, centreTickLit, lastTickLit, dotUp;
     } cases[] = {
-        {0.0f, false, false, false, true, false, false, false}, {0.5f, false, true, false, true, true, false, true},
-        {1.0f, false, true, true, true, true, true, false},     {0.0f, true, true, false, true, true, false, false},
-        {0.5f, true, false, false, false, true, false, true},   {1.0f, true, false, true, false, true, true, false},
+        { 0.0f, false, false, false, true, false, false, false }, { 0.5f, false, true, false, true, true, false, true },
+        { 1.0f, false, true, true, true, true, true, false },     { 0.0f, true, true, false, true, true, false, false },
+        { 0.5f, true, false, false, false, true, false, true },   { 1.0f, true, false, true, false, true, true, false },
     };
 
     for (const auto& c : cases)
@@ -127,8 +131,8 @@ TEST_F (KnobTest, TickCountAndLongTicksDependOnSize)
         float size;
         int tick, numTicks;
         bool longTick;
-    } cases[] = {{150.0f, 25, 27, true}, {150.0f, 26, 27, false}, {150.0f, 0, 27, true},
-                 {201.0f, 40, 41, true}, {201.0f, 39, 41, false}, {201.0f, 35, 41, true}};
+    } cases[] = { { 150.0f, 25, 27, true }, { 150.0f, 26, 27, false }, { 150.0f, 0, 27, true },
+                  { 201.0f, 40, 41, true }, { 201.0f, 39, 41, false }, { 201.0f, 35, 41, true } };
 
     for (const auto& c : cases)
     {
@@ -161,17 +165,16 @@ TEST_F (KnobTest, DisabledKnobFadesAllButShadowAndHighlights)
 
 TEST_F (KnobTest, TooSmallBoundsDrawNothing)
 {
-    for (const auto& bounds : {juce::Rectangle<float> (0, 0, 9.9f, 60), juce::Rectangle<float> (0, 0, 60, 9.5f)})
+    for (const auto& bounds : { juce::Rectangle<float> (0, 0, 9.9f, 60), juce::Rectangle<float> (0, 0, 60, 9.5f) })
     {
         const auto image = kittest::render (
             64, 64, [&] (juce::Graphics& g) { LookAndFeel::drawKnob (g, bounds, 0.5f, false, true, true); });
         EXPECT_TRUE (kittest::inkBounds (image).isEmpty());
     }
 
-    const auto image = kittest::render (64, 64,
-                                        [&] (juce::Graphics& g) {
-                                            LookAndFeel::drawKnob (g, {0, 0, 10, 10}, 0.5f, false, true, true);
-                                        });
+    const auto image = kittest::render (64, 64, [&] (juce::Graphics& g) {
+        LookAndFeel::drawKnob (g, { 0, 0, 10, 10 }, 0.5f, false, true, true);
+    });
     EXPECT_FALSE (kittest::inkBounds (image).isEmpty());
 }
 
@@ -184,14 +187,13 @@ TEST_F (KnobTest, RotarySliderDrawsTheKnobFromItsProperties)
     slider.setValue (0.25, juce::dontSendNotification);
     slider.setBounds (0, 0, 120, 120);
 
-    const auto sliderImage = [&]
-    { return kittest::render (120, 120, [&] (juce::Graphics& g) { slider.paintEntireComponent (g, false); }); };
-    const auto knobImage = [] (bool bipolar, bool enabled)
-    {
-        return kittest::render (120, 120,
-                                [&] (juce::Graphics& g) {
-                                    LookAndFeel::drawKnob (g, {0, 0, 120, 120}, 0.25f, bipolar, false, enabled);
-                                });
+    const auto sliderImage = [&] {
+        return kittest::render (120, 120, [&] (juce::Graphics& g) { slider.paintEntireComponent (g, false); });
+    };
+    const auto knobImage = [] (bool bipolar, bool enabled) {
+        return kittest::render (120, 120, [&] (juce::Graphics& g) {
+            LookAndFeel::drawKnob (g, { 0, 0, 120, 120 }, 0.25f, bipolar, false, enabled);
+        });
     };
 
     EXPECT_EQ (kittest::maxDifference (sliderImage(), knobImage (false, true)), 0);
@@ -220,10 +222,9 @@ protected:
 
     juce::Image background (bool highlighted, bool down)
     {
-        return kittest::render (100, 30,
-                                [&] (juce::Graphics& g) {
-                                    lookAndFeel.drawButtonBackground (g, button, juce::Colours::red, highlighted, down);
-                                });
+        return kittest::render (100, 30, [&] (juce::Graphics& g) {
+            lookAndFeel.drawButtonBackground (g, button, juce::Colours::red, highlighted, down);
+        });
     }
 
     // The most opaque pixel of the caption, unpremultiplied.
@@ -256,8 +257,8 @@ TEST_F (ButtonTest, PlainAndDarkStylesHighlightTowardsPrimary)
     {
         bool darkStyle;
         juce::Colour body, border;
-    } styles[] = {{false, getPalette().controlFill, getPalette().outline},
-                  {true, juce::Colour (0xff0b1018), juce::Colour (0xff2c3444)}};
+    } styles[] = { { false, getPalette().controlFill, getPalette().outline },
+                   { true, juce::Colour (0xff0b1018), juce::Colour (0xff2c3444) } };
 
     for (const auto& s : styles)
     {
@@ -285,7 +286,7 @@ TEST_F (ButtonTest, PrimaryPropertyOrToggleStateGiveTheAccentStyle)
     const auto& a = getAccents();
     const auto plainBody = background (false, false).getPixelAt (50, 15);
 
-    for (const auto how : {0, 1})
+    for (const auto how : { 0, 1 })
     {
         button.getProperties().set ("primary", how == 0);
         button.setToggleState (how == 1, juce::dontSendNotification);
@@ -316,7 +317,7 @@ TEST (LookAndFeelFonts, SizesAndFacesFollowTheControl)
     {
         int height;
         float expected;
-    } buttonCases[] = {{28, 10.0f}, {35, 11.2f}, {50, 13.0f}};
+    } buttonCases[] = { { 28, 10.0f }, { 35, 11.2f }, { 50, 13.0f } };
 
     for (const auto& c : buttonCases)
     {
@@ -329,7 +330,7 @@ TEST (LookAndFeelFonts, SizesAndFacesFollowTheControl)
     {
         int height;
         float expected;
-    } labelCases[] = {{10, 10.0f}, {20, 12.0f}, {30, 14.0f}};
+    } labelCases[] = { { 10, 10.0f }, { 20, 12.0f }, { 30, 14.0f } };
 
     for (const auto& c : labelCases)
     {
@@ -353,7 +354,7 @@ TEST (LookAndFeelMenus, BackgroundIsFramedInHalfPrimary)
     kittest::ThemeScope theme;
     LookAndFeel lookAndFeel;
 
-    for (const auto light : {false, true})
+    for (const auto light : { false, true })
     {
         lightTheme.store (light);
         applyTheme (lookAndFeel);

@@ -20,13 +20,13 @@ TEST (Meter, SetLevelsClampsAndIgnoresSmallMoves)
     };
 
     const Step steps[] = {
-        {1.5f, -3.0f, 1.0f, -1.0f, true},    // both clamped
-        {0.998f, -1.0f, 1.0f, -1.0f, false}, // within the step
-        {0.9965f, -1.0f, 1.0f, -1.0f, false},
-        {0.99f, -1.0f, 0.99f, -1.0f, true},
-        {0.99f, -0.99f, 0.99f, -0.99f, true}, // peak hold alone
-        {-2.0f, 5.0f, 0.0f, 1.0f, true},
-        {0.003f, 0.997f, 0.0f, 1.0f, false}, // accumulated small moves never add up
+        { 1.5f, -3.0f, 1.0f, -1.0f, true },    // both clamped
+        { 0.998f, -1.0f, 1.0f, -1.0f, false }, // within the step
+        { 0.9965f, -1.0f, 1.0f, -1.0f, false },
+        { 0.99f, -1.0f, 0.99f, -1.0f, true },
+        { 0.99f, -0.99f, 0.99f, -0.99f, true }, // peak hold alone
+        { -2.0f, 5.0f, 0.0f, 1.0f, true },
+        { 0.003f, 0.997f, 0.0f, 1.0f, false }, // accumulated small moves never add up
     };
 
     for (const auto& s : steps)
@@ -46,14 +46,14 @@ TEST (Meter, LevelToPosition)
     {
         float gain, expected;
     } cases[] = {
-        {1.0f, 1.0f},
-        {0.5f, (48.0f + 20.0f * std::log10 (0.5f)) / 48.0f}, // about 0.875
-        {std::pow (10.0f, -24.0f / 20.0f), 0.5f},
-        {std::pow (10.0f, -48.0f / 20.0f), 0.0f},
-        {0.001f, 0.0f}, // -60 dB, below the floor
-        {0.0f, 0.0f},
-        {-0.5f, 0.0f},
-        {4.0f, 1.0f},
+        { 1.0f, 1.0f },
+        { 0.5f, (48.0f + 20.0f * std::log10 (0.5f)) / 48.0f }, // about 0.875
+        { std::pow (10.0f, -24.0f / 20.0f), 0.5f },
+        { std::pow (10.0f, -48.0f / 20.0f), 0.0f },
+        { 0.001f, 0.0f }, // -60 dB, below the floor
+        { 0.0f, 0.0f },
+        { -0.5f, 0.0f },
+        { 4.0f, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -85,9 +85,9 @@ TEST (Meter, LightsSegmentsUpToTheLevel)
         float level;
         int lit;
     } cases[] = {
-        {0.0f, 0},           {0.0015f, 1}, // anything above 0.001 lights the bottom segment
-        {0.5f, 9},                         // thresholds i / 17: 0 .. 8 / 17
-        {16.0f / 17.0f, 17}, {1.0f, 18},
+        { 0.0f, 0 },           { 0.0015f, 1 }, // anything above 0.001 lights the bottom segment
+        { 0.5f, 9 },                           // thresholds i / 17: 0 .. 8 / 17
+        { 16.0f / 17.0f, 17 }, { 1.0f, 18 },
     };
 
     for (const auto& c : cases)
@@ -119,7 +119,7 @@ TEST (Meter, ShortMetersHaveNoOrOneUnlitSegment)
 {
     ScopedTheme light (true);
 
-    for (int height : {26, 27, 31})
+    for (int height : { 26, 27, 31 })
     {
         Meter meter ("IN");
         meter.setBounds (0, 0, 26, height);

@@ -72,21 +72,21 @@ TEST_F (ScaledEditorTest, OpensAtTheWidthTheFileAsksFor)
         const char* text;
         int width, height;
     } cases[] = {
-        {"1200", 1200, 764},
-        {"900\r\n", 900, 573},
-        {"900px", 900, 573},
-        {"  1000 ", 1000, 636},
-        {"660", 660, 420},
-        {"1760", 1760, 1120},
-        {"659", 1100, 700},
-        {"1761", 1100, 700},
-        {"-900", 1100, 700},
-        {"0", 1100, 700},
-        {"abc", 1100, 700},
-        {"+1200", 1200, 764},
+        { "1200", 1200, 764 },
+        { "900\r\n", 900, 573 },
+        { "900px", 900, 573 },
+        { "  1000 ", 1000, 636 },
+        { "660", 660, 420 },
+        { "1760", 1760, 1120 },
+        { "659", 1100, 700 },
+        { "1761", 1100, 700 },
+        { "-900", 1100, 700 },
+        { "0", 1100, 700 },
+        { "abc", 1100, 700 },
+        { "+1200", 1200, 764 },
         // Past the int range (2^32 + 1200 would wrap to 1200): saturates, so out of range.
-        {"99999999999999999999", 1100, 700},
-        {"4294968496", 1100, 700},
+        { "99999999999999999999", 1100, 700 },
+        { "4294968496", 1100, 700 },
     };
 
     for (const auto& c : cases)
@@ -104,8 +104,7 @@ TEST_F (ScaledEditorTest, OpensAtTheWidthTheFileAsksFor)
 
 TEST_F (ScaledEditorTest, MissingFolderBinaryOrHugeFileOpensAtTheDefault)
 {
-    const auto expectDefault = [this] (const char* what)
-    {
+    const auto expectDefault = [this] (const char* what) {
         TestEditor editor (processor);
         EXPECT_EQ (editor.getWidth(), 1100) << what;
         EXPECT_EQ (editor.getHeight(), 700) << what;

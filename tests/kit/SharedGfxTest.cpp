@@ -16,7 +16,7 @@ TEST (SharedGfx, EmbeddedResourcesAreThePoppinsFacesAndTheLogo)
     ASSERT_NE (gfx, nullptr);
     EXPECT_EQ (gfx, SharedGfx::getInstance());
 
-    for (auto* face : {gfx->regularTypeface.get(), gfx->mediumTypeface.get(), gfx->boldTypeface.get()})
+    for (auto* face : { gfx->regularTypeface.get(), gfx->mediumTypeface.get(), gfx->boldTypeface.get() })
     {
         ASSERT_NE (face, nullptr);
         EXPECT_TRUE (face->getName().startsWith ("Poppins")) << face->getName();
@@ -40,11 +40,11 @@ TEST (SharedGfx, MakeFontPicksTheFaceByWeight)
     {
         int weight;
         juce::Typeface* expected;
-    } cases[] = {{-1, gfx->regularTypeface.get()},
-                 {0, gfx->regularTypeface.get()},
-                 {1, gfx->mediumTypeface.get()},
-                 {2, gfx->boldTypeface.get()},
-                 {5, gfx->boldTypeface.get()}};
+    } cases[] = { { -1, gfx->regularTypeface.get() },
+                  { 0, gfx->regularTypeface.get() },
+                  { 1, gfx->mediumTypeface.get() },
+                  { 2, gfx->boldTypeface.get() },
+                  { 5, gfx->boldTypeface.get() } };
 
     for (const auto& c : cases)
     {

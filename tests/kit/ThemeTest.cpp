@@ -35,13 +35,13 @@ TEST_F (ThemeFile, OnlyTheWordLightInAnyCaseSelectsLight)
     {
         const char* text;
         bool light;
-    } cases[] = {{"light", true}, {"light\r\n", true},   {"light\n", true}, {"  LIGHT \t", true},
-                 {"Light", true}, {"dark", false},       {"DARK", false},   {"", false},
-                 {"lite", false}, {"light dark", false}, {"lightx", false}};
+    } cases[] = { { "light", true }, { "light\r\n", true },   { "light\n", true }, { "  LIGHT \t", true },
+                  { "Light", true }, { "dark", false },       { "DARK", false },   { "", false },
+                  { "lite", false }, { "light dark", false }, { "lightx", false } };
 
     for (const auto& c : cases)
     {
-        for (const auto before : {false, true})
+        for (const auto before : { false, true })
         {
             lightTheme.store (before);
             writeRaw (juce::String (c.text));
@@ -53,7 +53,7 @@ TEST_F (ThemeFile, OnlyTheWordLightInAnyCaseSelectsLight)
 
 TEST_F (ThemeFile, MissingFileOrFolderKeepsTheFlag)
 {
-    for (const auto before : {false, true})
+    for (const auto before : { false, true })
     {
         getThemeFile().deleteRecursively();
         lightTheme.store (before);
@@ -151,9 +151,9 @@ TEST (Theme, ApplyThemeWritesTheColourIds)
 
     // New accents: exactly the accent ids follow them.
     const juce::Colour newPrimary (0xff11aa55);
-    const juce::Colour untouchedBefore[] = {lookAndFeel.findColour (juce::PopupMenu::textColourId),
-                                            lookAndFeel.findColour (juce::TextEditor::backgroundColourId),
-                                            lookAndFeel.findColour (juce::AlertWindow::backgroundColourId)};
+    const juce::Colour untouchedBefore[] = { lookAndFeel.findColour (juce::PopupMenu::textColourId),
+                                             lookAndFeel.findColour (juce::TextEditor::backgroundColourId),
+                                             lookAndFeel.findColour (juce::AlertWindow::backgroundColourId) };
     getAccents().primary = newPrimary;
     applyTheme (lookAndFeel);
     EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId),
@@ -173,7 +173,7 @@ TEST (Theme, PanelShadowOutlineAndHighlight)
     // Integer edges make the outline's pixels exact: x, y = 10, w = 100, h = 60.
     const juce::Rectangle<float> area (10.0f, 10.0f, 100.0f, 60.0f);
 
-    for (const auto light : {true, false})
+    for (const auto light : { true, false })
     {
         lightTheme.store (light);
         const auto& p = getPalette();
@@ -221,7 +221,7 @@ TEST (Theme, RepaintTreeReachesEveryDescendant)
     root.addAndMakeVisible (a);
     root.addAndMakeVisible (b);
     b.addAndMakeVisible (grandchild);
-    juce::Component* all[] = {&root, &a, &b, &grandchild};
+    juce::Component* all[] = { &root, &a, &b, &grandchild };
 
     for (auto* c : all)
     {
@@ -230,10 +230,10 @@ TEST (Theme, RepaintTreeReachesEveryDescendant)
         c->setCachedComponentImage (new Recorder());
     }
 
-    const auto entire = [] (juce::Component& c)
-    { return static_cast<Recorder*> (c.getCachedComponentImage())->entire; };
-    const auto reset = [&]
-    {
+    const auto entire = [] (juce::Component& c) {
+        return static_cast<Recorder*> (c.getCachedComponentImage())->entire;
+    };
+    const auto reset = [&] {
         for (auto* c : all)
             static_cast<Recorder*> (c->getCachedComponentImage())->entire = 0;
     };

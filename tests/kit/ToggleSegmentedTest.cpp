@@ -41,7 +41,7 @@ TEST (Toggle, ReleaseOutsideSendsNothing)
     toggle.setBounds (0, 0, 200, 22);
     GestureCounter gestures (*processor.state.getParameter ("flag"));
 
-    for (auto p : {juce::Point<float> (200, 5), {5, 22}, {-1, 5}, {5, -1}})
+    for (auto p : { juce::Point<float> (200, 5), { 5, 22 }, { -1, 5 }, { 5, -1 } })
         toggle.mouseUp (mouseAt (toggle, p.x, p.y));
 
     EXPECT_EQ (gestures.begins, 0);
@@ -69,13 +69,13 @@ TEST (Segmented, ClickPositionPicksTheSegment)
     {
         int width, items, x, expected;
     } cases[] = {
-        {240, 2, 0, 0},  {240, 2, 119, 0}, {240, 2, 120, 1}, {240, 2, 239, 1}, {100, 3, 33, 0},
-        {100, 3, 34, 1}, {100, 3, 66, 1},  {100, 3, 67, 2},  {100, 3, 99, 2},
+        { 240, 2, 0, 0 },  { 240, 2, 119, 0 }, { 240, 2, 120, 1 }, { 240, 2, 239, 1 }, { 100, 3, 33, 0 },
+        { 100, 3, 34, 1 }, { 100, 3, 66, 1 },  { 100, 3, 67, 2 },  { 100, 3, 99, 2 },
     };
 
     for (const auto& c : cases)
     {
-        juce::StringArray items{"ONE", "TWO", "THREE"};
+        juce::StringArray items { "ONE", "TWO", "THREE" };
         items.removeRange (c.items, 3);
         Segmented segmented (processor.state, "choice", items);
         segmented.setBounds (0, 0, c.width, 26);
@@ -91,7 +91,7 @@ TEST (Segmented, SelectedSegmentOrOutsideSendsNoGesture)
 {
     WidgetTestProcessor processor;
     processor.setPlain ("choice", 1.0f);
-    Segmented segmented (processor.state, "choice", {"ONE", "TWO"});
+    Segmented segmented (processor.state, "choice", { "ONE", "TWO" });
     segmented.setBounds (0, 0, 240, 26);
     EXPECT_EQ (segmented.getSelectedIndex(), 1);
     GestureCounter gestures (*processor.state.getParameter ("choice"));
@@ -110,7 +110,7 @@ TEST (Segmented, LightFollowsTheParameter)
     ScopedTheme dark (false);
     const auto& accents = zeb::zeb_default::getAccents();
     WidgetTestProcessor processor;
-    Segmented segmented (processor.state, "choice", {"NATURAL", "SMOOTH"});
+    Segmented segmented (processor.state, "choice", { "NATURAL", "SMOOTH" });
     segmented.setBounds (0, 0, 240, 26);
 
     // At 240 x 26: segments at x 3.5 and 121.5, 115 wide; probe near their top-left corners,
@@ -130,10 +130,10 @@ TEST (ParameterSwitches, UnknownIdIsInert)
 {
     WidgetTestProcessor processor;
     Toggle toggle (processor.state, "missing", "LINK");
-    Segmented segmented (processor.state, "missing", {"A", "B"});
+    Segmented segmented (processor.state, "missing", { "A", "B" });
     Segmented empty (processor.state, "choice", {});
 
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&toggle, &segmented, &empty})
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &toggle, &segmented, &empty })
     {
         c->setBounds (0, 0, 100, 24);
         c->mouseUp (mouseAt (*c, 60, 10));

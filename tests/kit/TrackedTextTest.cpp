@@ -9,40 +9,41 @@ constexpr int imageHeight = 60;
 // Glyph edges may land a hair apart when the same text is placed by two different sums.
 constexpr int tolerance = 8;
 
-juce::Font testFont() { return zeb::makeFont (20.0f, 0); }
+juce::Font testFont()
+{
+    return zeb::makeFont (20.0f, 0);
+}
 
 // Poppins at 20 px: ascent 15, descent 5, so the baseline sits 5 px below the area's centre.
-float baselineFor (juce::Rectangle<float> area) { return area.getCentreY() + 5.0f; }
+float baselineFor (juce::Rectangle<float> area)
+{
+    return area.getCentreY() + 5.0f;
+}
 
 juce::Image tracked (const juce::String& text, juce::Rectangle<float> area, float tracking,
                      juce::Justification justification, float* width = nullptr)
 {
-    return kittest::render (imageWidth, imageHeight,
-                            [&] (juce::Graphics& g)
-                            {
-                                g.setColour (juce::Colours::white);
-                                const auto w =
-                                    zeb::drawTrackedText (g, text, area, testFont(), tracking, justification);
+    return kittest::render (imageWidth, imageHeight, [&] (juce::Graphics& g) {
+        g.setColour (juce::Colours::white);
+        const auto w = zeb::drawTrackedText (g, text, area, testFont(), tracking, justification);
 
-                                if (width != nullptr)
-                                    *width = w;
-                            });
+        if (width != nullptr)
+            *width = w;
+    });
 }
 
 // Reference drawing: each piece laid out on its own at its x, untracked.
 juce::Image plain (const juce::StringArray& pieces, const juce::Array<float>& xs, float baseline)
 {
-    return kittest::render (imageWidth, imageHeight,
-                            [&] (juce::Graphics& g)
-                            {
-                                g.setColour (juce::Colours::white);
-                                juce::GlyphArrangement glyphs;
+    return kittest::render (imageWidth, imageHeight, [&] (juce::Graphics& g) {
+        g.setColour (juce::Colours::white);
+        juce::GlyphArrangement glyphs;
 
-                                for (int i = 0; i < pieces.size(); ++i)
-                                    glyphs.addLineOfText (testFont(), pieces[i], xs[i], baseline);
+        for (int i = 0; i < pieces.size(); ++i)
+            glyphs.addLineOfText (testFont(), pieces[i], xs[i], baseline);
 
-                                glyphs.draw (g);
-                            });
+        glyphs.draw (g);
+    });
 }
 } // namespace
 
@@ -57,12 +58,12 @@ TEST (TrackedText, ZeroTrackingPlacesTheLineByJustification)
         juce::Justification justification;
         float expectedX;
     } cases[] = {
-        {juce::Justification::centred, area.getCentreX() - natural / 2.0f},
-        {juce::Justification::centredRight, area.getRight() - natural},
-        {juce::Justification::centredLeft, area.getX()},
-        {juce::Justification::topLeft, area.getX()},
-        {juce::Justification::bottomRight, area.getRight() - natural},
-        {juce::Justification::centredTop, area.getCentreX() - natural / 2.0f},
+        { juce::Justification::centred, area.getCentreX() - natural / 2.0f },
+        { juce::Justification::centredRight, area.getRight() - natural },
+        { juce::Justification::centredLeft, area.getX() },
+        { juce::Justification::topLeft, area.getX() },
+        { juce::Justification::bottomRight, area.getRight() - natural },
+        { juce::Justification::centredTop, area.getCentreX() - natural / 2.0f },
     };
 
     for (const auto& c : cases)
@@ -70,7 +71,7 @@ TEST (TrackedText, ZeroTrackingPlacesTheLineByJustification)
         float width = 0.0f;
         const auto image = tracked (text, area, 0.0f, c.justification, &width);
         EXPECT_NEAR (width, natural, 0.01f) << "justification " << c.justification.getFlags();
-        EXPECT_LE (kittest::maxDifference (image, plain ({text}, {c.expectedX}, baselineFor (area))), tolerance)
+        EXPECT_LE (kittest::maxDifference (image, plain ({ text }, { c.expectedX }, baselineFor (area))), tolerance)
             << "justification " << c.justification.getFlags();
     }
 }
@@ -85,15 +86,16 @@ TEST (TrackedText, TrackingWidensTheLineAndMovesEachGlyph)
     float width = 0.0f;
     const auto image = tracked ("HI", area, 2.0f, juce::Justification::centredLeft, &width);
     EXPECT_NEAR (width, wHI + 2.0f, 0.01f);
-    EXPECT_LE (
-        kittest::maxDifference (image, plain ({"H", "I"}, {area.getX(), area.getX() + wH + 2.0f}, baselineFor (area))),
-        tolerance);
+    EXPECT_LE (kittest::maxDifference (
+                   image, plain ({ "H", "I" }, { area.getX(), area.getX() + wH + 2.0f }, baselineFor (area))),
+               tolerance);
 
     // Right-justified, the tracked line still ends at the area's right edge.
     const auto right = tracked ("HI", area, 6.0f, juce::Justification::centredRight, &width);
     EXPECT_NEAR (width, wHI + 6.0f, 0.01f);
     const auto x0 = area.getRight() - width;
-    EXPECT_LE (kittest::maxDifference (right, plain ({"H", "I"}, {x0, x0 + wH + 6.0f}, baselineFor (area))), tolerance);
+    EXPECT_LE (kittest::maxDifference (right, plain ({ "H", "I" }, { x0, x0 + wH + 6.0f }, baselineFor (area))),
+               tolerance);
 }
 
 TEST (TrackedText, EmptyAndSingleCharacterTextsGetNoTracking)

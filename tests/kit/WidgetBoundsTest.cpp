@@ -18,7 +18,7 @@ juce::Image paintAlone (juce::Component& widget)
 {
     juce::Image image (juce::Image::ARGB, 64, 64, true);
     juce::Graphics g (image);
-    g.setOrigin ({16, 16});
+    g.setOrigin ({ 16, 16 });
     widget.paintEntireComponent (g, false);
     return image;
 }
@@ -46,15 +46,15 @@ TEST (Widgets, ZeroSizeAndTinyBoundsPaintSafely)
     Knob knob (
         processor.state, "amount", "AMOUNT", 60, [] (float v) { return juce::String (v); }, true);
     Toggle toggle (processor.state, "flag", "LINK");
-    Segmented segmented (processor.state, "choice", {"ONE", "TWO", "THREE"});
+    Segmented segmented (processor.state, "choice", { "ONE", "TWO", "THREE" });
     Meter meter ("IN");
     meter.setLevels (1.0f, -1.0f);
 
-    for (auto* c : std::initializer_list<juce::Component*>{&header, &icon, &themeToggle, &box, &knob, &toggle,
-                                                           &segmented, &meter})
+    for (auto* c : std::initializer_list<juce::Component*> { &header, &icon, &themeToggle, &box, &knob, &toggle,
+                                                             &segmented, &meter })
     {
         c->setLookAndFeel (&lookAndFeel);
-        for (int size : {0, 1, 3, 9})
+        for (int size : { 0, 1, 3, 9 })
         {
             c->setBounds (0, 0, size, size);
             paintAlone (*c);
@@ -64,7 +64,7 @@ TEST (Widgets, ZeroSizeAndTinyBoundsPaintSafely)
 
     // A meter lower than two segments (32 px) lights none, even at full level; from two segments
     // up the level shows.
-    for (int height : {0, 1, 9, 27, 31, 32})
+    for (int height : { 0, 1, 9, 27, 31, 32 })
     {
         Meter tiny ("IN");
         tiny.setBounds (0, 0, 16, height);
@@ -75,7 +75,7 @@ TEST (Widgets, ZeroSizeAndTinyBoundsPaintSafely)
     }
 
     // A knob under 10 px draws no face, so its value does not show; at 10 px it does.
-    for (int diameter : {0, 1, 9, 10})
+    for (int diameter : { 0, 1, 9, 10 })
     {
         Knob tiny (processor.state, "amount", "", diameter, {}, false);
         tiny.setLookAndFeel (&lookAndFeel);

@@ -21,12 +21,12 @@ public:
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
         layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID{"shift", 1}, "Shift", juce::NormalisableRange<float> (-24.0f, 24.0f, 0.01f), 0.0f));
+            juce::ParameterID { "shift", 1 }, "Shift", juce::NormalisableRange<float> (-24.0f, 24.0f, 0.01f), 0.0f));
         layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID{"amount", 1}, "Amount", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 40.0f));
-        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"flag", 1}, "Flag", false));
-        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{"choice", 1}, "Choice",
-                                                                  juce::StringArray{"ONE", "TWO", "THREE"}, 0));
+            juce::ParameterID { "amount", 1 }, "Amount", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 40.0f));
+        layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "flag", 1 }, "Flag", false));
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "choice", 1 }, "Choice",
+                                                                  juce::StringArray { "ONE", "TWO", "THREE" }, 0));
         return layout;
     }
 
@@ -94,9 +94,9 @@ inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y,
                                  juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {x, y}, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {x, y}, now,
-                             clicks, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, { x, y },
+                             now, clicks, false);
 }
 
 // Paints c (with its children) at its current size into a fresh image filled with background.

@@ -83,7 +83,8 @@ TEST (ChannelLayouts, StereoInMonoOutIsTheMonoResultOfTheMean)
         for (const bool differentSides : { false, true })
         {
             const auto& right = differentSides ? other : voice;
-            const auto what = "engine " + std::to_string (engineType) + (differentSides ? ", different sides" : ", same sides");
+            const auto what =
+                "engine " + std::to_string (engineType) + (differentSides ? ", different sides" : ", same sides");
 
             auto stereoToMono = makeProcessor (Set::stereo(), Set::mono(), engineType);
             const auto out = render (*stereoToMono, { voice, right });
@@ -213,7 +214,8 @@ TEST (ChannelLayouts, ALayoutChangeBetweenPreparesLeavesNoOldAudio)
                 EXPECT_EQ (audio::rms (silence[(size_t) ch]), 0.0) << what << ", channel " << ch;
 
             // Loud audio on every channel, for the next layout to forget.
-            const auto played = render (processor, Channels ((size_t) channels, audio::harmonicTone (200.0, 48000.0, 6000)));
+            const auto played =
+                render (processor, Channels ((size_t) channels, audio::harmonicTone (200.0, 48000.0, 6000)));
             EXPECT_GT (audio::rms (played[0]), 0.05) << what;
         }
     }

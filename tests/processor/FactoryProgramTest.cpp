@@ -34,9 +34,18 @@ const ExpectedProgram expectedPrograms[] = {
 
 PlainValues valuesOf (const ExpectedProgram& p)
 {
-    return { { "mode", p.mode },   { "pitch", p.pitch },   { "fine", p.fine },      { "formant", p.formant },
-             { "glide", p.glide }, { "width", p.width },   { "dry", p.dry },        { "wet", p.wet },
-             { "output", 0 },      { "lowcut", 100 },      { "engine", 1 },         { "link", p.link },
+    return { { "mode", p.mode },
+             { "pitch", p.pitch },
+             { "fine", p.fine },
+             { "formant", p.formant },
+             { "glide", p.glide },
+             { "width", p.width },
+             { "dry", p.dry },
+             { "wet", p.wet },
+             { "output", 0 },
+             { "lowcut", 100 },
+             { "engine", 1 },
+             { "link", p.link },
              { "character", p.character } };
 }
 
@@ -96,7 +105,8 @@ TEST (FactoryPrograms, LoadingIsThirteenResetGesturesThenTenValueGestures)
     processor.presetManager.loadFactoryPreset (16);
 
     juce::StringArray expected (allParameterIds);
-    expected.addArray (juce::StringArray { "mode", "pitch", "fine", "formant", "glide", "width", "dry", "wet", "link", "character" });
+    expected.addArray (
+        juce::StringArray { "mode", "pitch", "fine", "formant", "glide", "width", "dry", "wet", "link", "character" });
     EXPECT_EQ (recorder.gestures(), expected);
 }
 
@@ -163,9 +173,16 @@ TEST (SetPlainValue, SnapsClampsAndIsOneGesture)
         const char* id;
         float in, out;
     } cases[] = {
-        { "pitch", 5.4f, 5 },      { "pitch", 30, 24 },       { "wet", 150, 100 },     { "wet", -1, 0 },
-        { "formant", 0.26f, 0.3f }, { "lowcut", 5, 20 },      { "mode", 1.6f, 2 },     { "link", 0.7f, 1 },
-        { "glide", std::numeric_limits<float>::infinity(), 500 }, { "glide", std::numeric_limits<float>::quiet_NaN(), 0 },
+        { "pitch", 5.4f, 5 },
+        { "pitch", 30, 24 },
+        { "wet", 150, 100 },
+        { "wet", -1, 0 },
+        { "formant", 0.26f, 0.3f },
+        { "lowcut", 5, 20 },
+        { "mode", 1.6f, 2 },
+        { "link", 0.7f, 1 },
+        { "glide", std::numeric_limits<float>::infinity(), 500 },
+        { "glide", std::numeric_limits<float>::quiet_NaN(), 0 },
     };
 
     for (const auto& c : cases)
@@ -192,13 +209,25 @@ TEST (VoiceCharacters, EachCharacterSetsItsNineValuesAndKeepsTheRest)
         GestureRecorder recorder (processor);
         processor.applyCharacter (index);
 
-        const juce::StringArray order { "character", "mode", "pitch", "formant", "width", "link", "fine", "dry", "wet" };
+        const juce::StringArray order {
+            "character", "mode", "pitch", "formant", "width", "link", "fine", "dry", "wet"
+        };
         EXPECT_EQ (recorder.gestures(), order) << index;
 
         expectValues (processor,
-                      { { "character", (float) row }, { "mode", 0 }, { "pitch", c.pitch }, { "formant", c.formant },
-                        { "width", c.width }, { "link", c.link }, { "fine", 0 }, { "dry", 0 }, { "wet", 100 },
-                        { "glide", 250 }, { "output", -6 }, { "lowcut", 300 }, { "engine", 0 } },
+                      { { "character", (float) row },
+                        { "mode", 0 },
+                        { "pitch", c.pitch },
+                        { "formant", c.formant },
+                        { "width", c.width },
+                        { "link", c.link },
+                        { "fine", 0 },
+                        { "dry", 0 },
+                        { "wet", 100 },
+                        { "glide", 250 },
+                        { "output", -6 },
+                        { "lowcut", 300 },
+                        { "engine", 0 } },
                       "character " + juce::String (index));
         EXPECT_EQ (processor.presetManager.currentName.get(), "Harmony 3rd Up");
     }

@@ -16,7 +16,8 @@ struct NaturalRig
     VarnProcessor processor;
     int block;
 
-    NaturalRig (double rate, int hostBlock = 1024) : block (hostBlock)
+    NaturalRig (double rate, int hostBlock = 1024)
+        : block (hostBlock)
     {
         processor.prepareToPlay (rate, block);
         setPlain (processor, ParameterIds::engine, (float) EngineType::natural);

@@ -59,7 +59,8 @@ TEST (ParameterLayout, HostSeesThirteenParametersInOrderWithTheirDefaults)
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (params[11]), nullptr);
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[12])->choices.joinIntoString (","),
                "None,Kid,Giant,Demon,Chipmunk,Robot,Female,Male,Alien");
-    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[0])->choices.joinIntoString (","), "SHIFT,HARMONY,OCTAVER");
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[0])->choices.joinIntoString (","),
+               "SHIFT,HARMONY,OCTAVER");
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[10])->choices.joinIntoString (","), "NATURAL,SMOOTH");
 }
 
@@ -67,7 +68,8 @@ TEST (ParameterLayout, SkewedRangesPutTheirCentreMidway)
 {
     VarnProcessor processor;
     EXPECT_FLOAT_EQ (param (processor, "glide").getNormalisableRange().skew, std::log (0.5f) / std::log (0.12f));
-    EXPECT_FLOAT_EQ (param (processor, "lowcut").getNormalisableRange().skew, std::log (0.5f) / std::log (100.0f / 580.0f));
+    EXPECT_FLOAT_EQ (param (processor, "lowcut").getNormalisableRange().skew,
+                     std::log (0.5f) / std::log (100.0f / 580.0f));
     EXPECT_NEAR (param (processor, "glide").convertFrom0to1 (0.5f), 60.0f, 1.0f);
     EXPECT_NEAR (param (processor, "lowcut").convertFrom0to1 (0.5f), 120.0f, 1.0f);
     EXPECT_FLOAT_EQ (param (processor, "width").convertFrom0to1 (0.5f), 50.0f);
@@ -86,14 +88,14 @@ TEST (ParameterLayout, ValueTextsAsHostsShowThem)
     };
 
     const Row rows[] = {
-        { "width", 12.5f, "12 %" },     { "width", 13.5f, "14 %" },      { "width", 0.0f, "0 %" },
-        { "dry", 100.0f, "100 %" },     { "wet", 33.3f, "33 %" },        { "pitch", 0.0f, "0 st" },
-        { "pitch", 7.0f, "+7 st" },     { "pitch", -12.0f, "-12 st" },   { "fine", -100.0f, "-100 ct" },
-        { "fine", 0.0f, "0 ct" },       { "glide", 40.0f, "40 ms" },     { "lowcut", 20.0f, "OFF" },
-        { "lowcut", 21.0f, "OFF" },     { "lowcut", 22.0f, "22 Hz" },    { "lowcut", 100.0f, "100 Hz" },
-        { "output", 0.0f, "0.0 dB" },   { "output", 12.0f, "+12.0 dB" }, { "output", -24.0f, minus + "24.0 dB" },
-        { "formant", -3.5f, "-3.5" },   { "formant", 0.0f, "0.0" },      { "mode", 2.0f, "OCTAVER" },
-        { "engine", 0.0f, "NATURAL" },  { "character", 5.0f, "Robot" },  { "link", 1.0f, "On" },
+        { "width", 12.5f, "12 %" },    { "width", 13.5f, "14 %" },      { "width", 0.0f, "0 %" },
+        { "dry", 100.0f, "100 %" },    { "wet", 33.3f, "33 %" },        { "pitch", 0.0f, "0 st" },
+        { "pitch", 7.0f, "+7 st" },    { "pitch", -12.0f, "-12 st" },   { "fine", -100.0f, "-100 ct" },
+        { "fine", 0.0f, "0 ct" },      { "glide", 40.0f, "40 ms" },     { "lowcut", 20.0f, "OFF" },
+        { "lowcut", 21.0f, "OFF" },    { "lowcut", 22.0f, "22 Hz" },    { "lowcut", 100.0f, "100 Hz" },
+        { "output", 0.0f, "0.0 dB" },  { "output", 12.0f, "+12.0 dB" }, { "output", -24.0f, minus + "24.0 dB" },
+        { "formant", -3.5f, "-3.5" },  { "formant", 0.0f, "0.0" },      { "mode", 2.0f, "OCTAVER" },
+        { "engine", 0.0f, "NATURAL" }, { "character", 5.0f, "Robot" },  { "link", 1.0f, "On" },
     };
 
     for (const auto& row : rows)
@@ -125,5 +127,6 @@ TEST (FormatDecibels, SignsRoundingAndTheUnicodeMinus)
                              Row { -24.0f, minus + "24.0 dB" }, Row { -6.0f, minus + "6.0 dB" } })
         EXPECT_EQ (formatDecibels (row.value), row.text) << row.value;
 
-    EXPECT_STREQ (formatDecibels (-0.1f).toRawUTF8(), "\xe2\x88\x92" "0.1 dB");
+    EXPECT_STREQ (formatDecibels (-0.1f).toRawUTF8(), "\xe2\x88\x92"
+                                                      "0.1 dB");
 }

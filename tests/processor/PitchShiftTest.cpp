@@ -26,7 +26,8 @@ TEST (PitchShift, SevenSemitonesUpMoveA220HzToneAFifthUpOnEitherEngine)
         processor.prepareToPlay (rate, row.hostBlock);
 
         // The default program runs SMOOTH in SHIFT; only the engine and the pitch are changed.
-        ASSERT_EQ (processor.parameters.getRawParameterValue (ParameterIds::engine)->load(), (float) EngineType::smooth);
+        ASSERT_EQ (processor.parameters.getRawParameterValue (ParameterIds::engine)->load(),
+                   (float) EngineType::smooth);
         ASSERT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mode)->load(), (float) VoiceMode::shift);
         setPlain (processor, ParameterIds::engine, (float) row.engineType);
         setPlain (processor, ParameterIds::pitch, 7.0f);

@@ -34,7 +34,8 @@ TEST (PresetConcurrency, StateAndProgramChangesOnHostThreadsKeepTheNameWhole)
             processor.processBlock (buffer, midi);
             for (int ch = 0; ch < 2; ++ch)
                 for (int k = 0; k < 512; ++k)
-                    badSamples += std::isfinite (buffer.getSample (ch, k)) && std::abs (buffer.getSample (ch, k)) <= 4.0f ? 0 : 1;
+                    badSamples +=
+                        std::isfinite (buffer.getSample (ch, k)) && std::abs (buffer.getSample (ch, k)) <= 4.0f ? 0 : 1;
             ++blocks;
         }
     });

@@ -61,9 +61,19 @@ TEST_F (PresetFiles, NoFolderWithoutAHomeFolder)
 
 TEST_F (PresetFiles, SavingWritesTheDocumentedBytes)
 {
-    setAll (processor, { { "mode", 1 }, { "pitch", -12 }, { "fine", 5 }, { "formant", -0.5f }, { "glide", 40 },
-                         { "width", 100 }, { "dry", 0 }, { "wet", 62.5f }, { "output", 0 }, { "lowcut", 21 },
-                         { "engine", 0 }, { "link", 1 }, { "character", 8 } });
+    setAll (processor, { { "mode", 1 },
+                         { "pitch", -12 },
+                         { "fine", 5 },
+                         { "formant", -0.5f },
+                         { "glide", 40 },
+                         { "width", 100 },
+                         { "dry", 0 },
+                         { "wet", 62.5f },
+                         { "output", 0 },
+                         { "lowcut", 21 },
+                         { "engine", 0 },
+                         { "link", 1 },
+                         { "character", 8 } });
 
     ASSERT_TRUE (presets.savePresetFile (1, "Known"));
 
@@ -171,7 +181,10 @@ TEST_F (PresetFiles, ExcludedParametersAreNeitherWrittenNorReadAndHooksSeeTheXml
 {
     presets.excludedIds = { "output" };
     juce::String seenOnSave, seenOnLoad;
-    presets.onPresetSaving = [&] (juce::XmlElement& xml) { xml.setAttribute ("extra", "1"); seenOnSave = xml.getTagName(); };
+    presets.onPresetSaving = [&] (juce::XmlElement& xml) {
+        xml.setAttribute ("extra", "1");
+        seenOnSave = xml.getTagName();
+    };
     presets.onPresetLoaded = [&] (const juce::XmlElement& xml) { seenOnLoad = xml.getStringAttribute ("extra"); };
 
     ASSERT_TRUE (presets.savePresetFile (1, "NoOutput"));
@@ -181,7 +194,8 @@ TEST_F (PresetFiles, ExcludedParametersAreNeitherWrittenNorReadAndHooksSeeTheXml
     EXPECT_EQ (seenOnSave, "ZEBPRESET");
 
     setPlain (processor, "output", 6);
-    const auto file = TemporaryHome::writePreset ("Loud.zebp", presetText ("<P id=\"output\" v=\"-12\"/><P id=\"pitch\" v=\"2\"/>"));
+    const auto file =
+        TemporaryHome::writePreset ("Loud.zebp", presetText ("<P id=\"output\" v=\"-12\"/><P id=\"pitch\" v=\"2\"/>"));
     ASSERT_TRUE (presets.loadPresetFile (file));
     EXPECT_FLOAT_EQ (plainOf (processor, "output"), 6.0f);
     EXPECT_FLOAT_EQ (plainOf (processor, "pitch"), 2.0f);
@@ -198,17 +212,36 @@ TEST_F (PresetFiles, LoadingAppliesOnlyWhatTheFileNames)
         juce::String text;
         PlainValues changed; // everything else keeps its scrambled value
     } cases[] = {
-        { "pitch and formant only", presetText ("<P id=\"pitch\" v=\"4.0\"/><P id=\"formant\" v=\"-1.5\"/>"), { { "pitch", 4 }, { "formant", -1.5f } } },
+        { "pitch and formant only",
+          presetText ("<P id=\"pitch\" v=\"4.0\"/><P id=\"formant\" v=\"-1.5\"/>"),
+          { { "pitch", 4 }, { "formant", -1.5f } } },
         { "lower-case root and element", presetText ("<p id=\"wet\" v=\"10\"/>", "zebpreset"), { { "wet", 10 } } },
         { "missing v", presetText ("<P id=\"lowcut\"/><P id=\"glide\"/>"), { { "lowcut", 20 }, { "glide", 0 } } },
-        { "v that is no number", presetText ("<P id=\"pitch\" v=\"abc\"/><P id=\"width\" v=\"nan\"/>"), { { "pitch", 0 }, { "width", 0 } } },
-        { "v out of range and beyond float", presetText ("<P id=\"pitch\" v=\"99\"/><P id=\"dry\" v=\"-1e300\"/><P id=\"wet\" v=\"1e300\"/>"), { { "pitch", 24 }, { "dry", 0 }, { "wet", 100 } } },
-        { "v between steps", presetText ("<P id=\"pitch\" v=\"5.4\"/><P id=\"mode\" v=\"1.6\"/>"), { { "pitch", 5 }, { "mode", 2 } } },
-        { "repeated id: the later wins", presetText ("<P id=\"fine\" v=\"10\"/><P id=\"fine\" v=\"-20\"/>"), { { "fine", -20 } } },
-        { "unknown ids, other elements, text and comments", presetText ("<P id=\"nope\" v=\"1\"/><X id=\"pitch\" v=\"3\"/>hi<!-- c --><P v=\"3\"/><P id=\"link\" v=\"0\"/>"), { { "link", 0 } } },
-        { "no product attribute, extra attributes", "<ZEBPRESET><P id=\"engine\" v=\"1\" junk=\"x\"/></ZEBPRESET>", { { "engine", 1 } } },
-        { "a byte-order mark", juce::String (juce::CharPointer_UTF8 ("\xEF\xBB\xBF")) + presetText ("<P id=\"pitch\" v=\"-2\"/>"), { { "pitch", -2 } } },
-        { "a megabyte of attributes", presetText ("<P id=\"pitch\" v=\"9\" pad=\"" + juce::String::repeatedString ("z", 1 << 20) + "\"/>"), { { "pitch", 9 } } },
+        { "v that is no number",
+          presetText ("<P id=\"pitch\" v=\"abc\"/><P id=\"width\" v=\"nan\"/>"),
+          { { "pitch", 0 }, { "width", 0 } } },
+        { "v out of range and beyond float",
+          presetText ("<P id=\"pitch\" v=\"99\"/><P id=\"dry\" v=\"-1e300\"/><P id=\"wet\" v=\"1e300\"/>"),
+          { { "pitch", 24 }, { "dry", 0 }, { "wet", 100 } } },
+        { "v between steps",
+          presetText ("<P id=\"pitch\" v=\"5.4\"/><P id=\"mode\" v=\"1.6\"/>"),
+          { { "pitch", 5 }, { "mode", 2 } } },
+        { "repeated id: the later wins",
+          presetText ("<P id=\"fine\" v=\"10\"/><P id=\"fine\" v=\"-20\"/>"),
+          { { "fine", -20 } } },
+        { "unknown ids, other elements, text and comments",
+          presetText (
+              "<P id=\"nope\" v=\"1\"/><X id=\"pitch\" v=\"3\"/>hi<!-- c --><P v=\"3\"/><P id=\"link\" v=\"0\"/>"),
+          { { "link", 0 } } },
+        { "no product attribute, extra attributes",
+          "<ZEBPRESET><P id=\"engine\" v=\"1\" junk=\"x\"/></ZEBPRESET>",
+          { { "engine", 1 } } },
+        { "a byte-order mark",
+          juce::String (juce::CharPointer_UTF8 ("\xEF\xBB\xBF")) + presetText ("<P id=\"pitch\" v=\"-2\"/>"),
+          { { "pitch", -2 } } },
+        { "a megabyte of attributes",
+          presetText ("<P id=\"pitch\" v=\"9\" pad=\"" + juce::String::repeatedString ("z", 1 << 20) + "\"/>"),
+          { { "pitch", 9 } } },
     };
 
     for (const auto& c : cases)
@@ -234,7 +267,8 @@ TEST_F (PresetFiles, FilesThatAreNoPresetChangeNothing)
         { "not XML", "pitch = 4" },
         { "empty", "" },
         { "truncated", presetText (param).substring (0, 60) },
-        { "a DOCTYPE with entities", "<!DOCTYPE ZEBPRESET [<!ENTITY e SYSTEM \"/dev/zero\">]><ZEBPRESET>&e;" + param + "</ZEBPRESET>" },
+        { "a DOCTYPE with entities",
+          "<!DOCTYPE ZEBPRESET [<!ENTITY e SYSTEM \"/dev/zero\">]><ZEBPRESET>&e;" + param + "</ZEBPRESET>" },
         { "an ampersand that no semicolon follows", "<ZEBPRESET>" + param + "&amp; & </ZEBPRESET>" },
         { "a processing instruction inside the root", "<ZEBPRESET>" + param + "<?pi?>text</ZEBPRESET>" },
         { "a repeated attribute", "<ZEBPRESET><P id=\"pitch\" v=\"4\" v=\"9\"/></ZEBPRESET>" },
@@ -275,9 +309,8 @@ TEST_F (PresetFiles, ListingOrdersNamesWithoutRegardToCase)
         TemporaryHome::writePreset (name, "x");
     TemporaryHome::presetsFolder().getChildFile ("folder.zebp").createDirectory();
 
-    EXPECT_EQ (listedNames(),
-               juce::StringArray ({ "a 1.zebp", "A.zebp", "b.zebp", "Lead 2.zebp", "Lead.zebp", "lead.zebp",
-                                    "Lead2.zebp", "UPPER.ZEBP", "_under.zebp" }));
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "a 1.zebp", "A.zebp", "b.zebp", "Lead 2.zebp", "Lead.zebp",
+                                                   "lead.zebp", "Lead2.zebp", "UPPER.ZEBP", "_under.zebp" }));
 }
 
 TEST_F (PresetFiles, EachValueOfAFileIsOneGestureInFileOrder)

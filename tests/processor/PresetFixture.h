@@ -8,8 +8,8 @@
 #include <vector>
 
 /** The thirteen IDs in host order. */
-inline const juce::StringArray allParameterIds { "mode", "pitch", "fine", "formant", "glide", "width", "dry",
-                                                 "wet", "output", "lowcut", "engine", "link", "character" };
+inline const juce::StringArray allParameterIds { "mode", "pitch",  "fine",   "formant", "glide", "width",    "dry",
+                                                 "wet",  "output", "lowcut", "engine",  "link",  "character" };
 
 using PlainValues = std::map<juce::String, float>;
 
@@ -28,9 +28,9 @@ inline PlainValues plainValues (VarnProcessor& processor)
 }
 
 /** Every parameter away from its default and from any factory program. */
-inline const PlainValues scrambled { { "mode", 2 },    { "pitch", -9 },   { "fine", 37 },    { "formant", 2.5f },
-                                     { "glide", 250 }, { "width", 55 },   { "dry", 35 },     { "wet", 45 },
-                                     { "output", -6 }, { "lowcut", 300 }, { "engine", 0 },   { "link", 1 },
+inline const PlainValues scrambled { { "mode", 2 },     { "pitch", -9 },   { "fine", 37 },  { "formant", 2.5f },
+                                     { "glide", 250 },  { "width", 55 },   { "dry", 35 },   { "wet", 45 },
+                                     { "output", -6 },  { "lowcut", 300 }, { "engine", 0 }, { "link", 1 },
                                      { "character", 7 } };
 
 inline void setAll (VarnProcessor& processor, const PlainValues& values)
@@ -43,7 +43,8 @@ inline void setAll (VarnProcessor& processor, const PlainValues& values)
     "b:pitch", "v:pitch", "e:pitch", ... */
 struct GestureRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit GestureRecorder (VarnProcessor& p) : processor (p)
+    explicit GestureRecorder (VarnProcessor& p)
+        : processor (p)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);
@@ -56,7 +57,10 @@ struct GestureRecorder : juce::AudioProcessorParameter::Listener
     }
 
     void parameterValueChanged (int index, float) override { events.add ("v:" + idOf (index)); }
-    void parameterGestureChanged (int index, bool starting) override { events.add ((starting ? "b:" : "e:") + idOf (index)); }
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        events.add ((starting ? "b:" : "e:") + idOf (index));
+    }
 
     /** The IDs of whole begin/set/end gestures, in order; fails the test on any stray event. */
     juce::StringArray gestures() const

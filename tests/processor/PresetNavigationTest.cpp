@@ -1,5 +1,5 @@
-#include "processor/PresetFixture.h"
 #include "processor/DocumentsFolder.h"
+#include "processor/PresetFixture.h"
 #include "processor/PresetFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@ struct PresetNavigation : ::testing::Test
     /** A user preset that sets pitch to the given value. */
     static juce::File userPreset (const juce::String& name, float pitch)
     {
-        return TemporaryHome::writePreset (name + ".zebp", "<ZEBPRESET><P id=\"pitch\" v=\"" + juce::String (pitch) + "\"/></ZEBPRESET>");
+        return TemporaryHome::writePreset (name + ".zebp", "<ZEBPRESET><P id=\"pitch\" v=\"" + juce::String (pitch)
+                                                               + "\"/></ZEBPRESET>");
     }
 
     struct MenuItem
@@ -33,7 +34,8 @@ struct PresetNavigation : ::testing::Test
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             const auto& item = it.getItem();
-            list.push_back ({ item.itemID, item.text, item.isTicked, item.isSectionHeader, item.isSeparator, item.isEnabled });
+            list.push_back (
+                { item.itemID, item.text, item.isTicked, item.isSectionHeader, item.isSeparator, item.isEnabled });
         }
         return list;
     }
@@ -203,7 +205,8 @@ TEST_F (PresetNavigation, CallbacksOutlivingTheirEditorTouchNothingDeleted)
     int changes = 0;
     auto target = std::make_unique<juce::Component>();
     auto menuCallback = presets.makePresetMenuCallback ({}, target.get(), [&] { ++changes; });
-    auto saveCallback = presets.makeSaveCallback ([] { return juce::String ("Late"); }, target.get(), [&] { ++changes; });
+    auto saveCallback =
+        presets.makeSaveCallback ([] { return juce::String ("Late"); }, target.get(), [&] { ++changes; });
 
     target.reset(); // the editor closed while the menu and the dialog were open
 
@@ -216,7 +219,8 @@ TEST_F (PresetNavigation, CallbacksOutlivingTheirEditorTouchNothingDeleted)
     // With the processor gone too, the callbacks do nothing at all.
     auto gone = std::make_unique<VarnProcessor>();
     auto orphanMenu = gone->presetManager.makePresetMenuCallback ({}, nullptr, [&] { ++changes; });
-    auto orphanSave = gone->presetManager.makeSaveCallback ([] { return juce::String ("Orphan"); }, nullptr, [&] { ++changes; });
+    auto orphanSave =
+        gone->presetManager.makeSaveCallback ([] { return juce::String ("Orphan"); }, nullptr, [&] { ++changes; });
     gone.reset();
     orphanMenu (2);
     orphanSave (1);

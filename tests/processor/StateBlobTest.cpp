@@ -57,7 +57,9 @@ struct Snapshot
     juce::String name, tree;
 
     explicit Snapshot (VarnProcessor& p)
-        : values (plainValues (p)), name (p.presetManager.currentName.get()), tree (p.parameters.copyState().toXmlString())
+        : values (plainValues (p)),
+          name (p.presetManager.currentName.get()),
+          tree (p.parameters.copyState().toXmlString())
     {
     }
 
@@ -73,7 +75,8 @@ TEST (StateBlob, FreshProcessorWritesTheDocumentedBytes)
     const auto expected = blobOf (freshXml);
     ASSERT_EQ (blob.getSize(), freshXml.size() + 9);
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (blob.getData()), magic);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4),
+               (juce::uint32) blob.getSize() - 9);
     EXPECT_EQ (std::string (static_cast<const char*> (blob.getData()) + 8, blob.getSize() - 9), freshXml);
     EXPECT_EQ (blob, expected);
 
@@ -115,9 +118,10 @@ TEST (StateBlob, AProjectSavedByThisVersionKeepsLoading)
     VarnProcessor processor;
     restore (processor, blobOf (stored));
 
-    const PlainValues expected { { "mode", 2 },      { "pitch", -5 },   { "fine", -17 }, { "formant", -2.5f }, { "glide", 90 },
-                                 { "width", 33.5f }, { "dry", 12.5f },  { "wet", 70 },   { "output", -3.5f },  { "lowcut", 150 },
-                                 { "engine", 0 },    { "link", 1 },     { "character", 4 } };
+    const PlainValues expected { { "mode", 2 },       { "pitch", -5 },    { "fine", -17 },  { "formant", -2.5f },
+                                 { "glide", 90 },     { "width", 33.5f }, { "dry", 12.5f }, { "wet", 70 },
+                                 { "output", -3.5f }, { "lowcut", 150 },  { "engine", 0 },  { "link", 1 },
+                                 { "character", 4 } };
     EXPECT_EQ (plainValues (processor), expected);
     EXPECT_EQ (processor.presetManager.currentName.get(), "Octaver Wide");
     EXPECT_EQ (processor.parameters.state.getProperty ("version").toString(), "1.0.0");
@@ -136,16 +140,35 @@ TEST (StateBlob, AcceptsWhatJuceAccepts)
         std::string name; // UTF-8
     } cases[] = {
         { "length beyond the data", rawBlob (magic, 1u << 30, withPitch ("<ZEBVARN preset=\"Giant\">")), "Giant" },
-        { "length cuts a trailing tail", rawBlob (magic, (juce::uint32) withPitch ("<ZEBVARN>").size(), withPitch ("<ZEBVARN>") + "garbage<<<"), "Default" },
+        { "length cuts a trailing tail",
+          rawBlob (magic, (juce::uint32) withPitch ("<ZEBVARN>").size(), withPitch ("<ZEBVARN>") + "garbage<<<"),
+          "Default" },
         { "lower-case root", blobOf (withPitch ("<zebvarn preset=\"x\">", "</zebvarn>")), "x" },
         { "no preset attribute", blobOf (withPitch ("<ZEBVARN>")), "Default" },
-        { "a name that is no program", blobOf (withPitch ("<ZEBVARN preset=\"Kid Voice\" version=\"9.9\">")), "Kid Voice" },
-        { "a megabyte of attributes", blobOf (withPitch ("<ZEBVARN " + repeat ("a=\"0123456789\" ", 1) + "b=\"" + std::string (1 << 20, 'z') + "\">")), "Default" },
-        { "many extra attributes", blobOf (withPitch ("<ZEBVARN preset=\"p\" " + [] { std::string s; for (int i = 0; i < 20000; ++i) s += "a" + std::to_string (i) + "=\"1\" "; return s; }() + ">")), "p" },
-        { "nesting within bounds", blobOf (withPitch ("<ZEBVARN>", repeat ("<x>", 200) + repeat ("</x>", 200) + "</ZEBVARN>")), "Default" },
-        { "invalid UTF-8 in a name", blobOf (withPitch ("<ZEBVARN preset=\"a\xC3\x28\xF0\x9F\">")), "a\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD" },
-        { "a stray lead byte before the end", rawBlob (magic, 100, withPitch ("<ZEBVARN>", "</ZEBVARN\xF0")), "Default" },
-        { "a byte-order mark's worth of noise after the text", blobOf (withPitch ("<ZEBVARN>") + "\xEF\xBB"), "Default" },
+        { "a name that is no program", blobOf (withPitch ("<ZEBVARN preset=\"Kid Voice\" version=\"9.9\">")),
+          "Kid Voice" },
+        { "a megabyte of attributes",
+          blobOf (
+              withPitch ("<ZEBVARN " + repeat ("a=\"0123456789\" ", 1) + "b=\"" + std::string (1 << 20, 'z') + "\">")),
+          "Default" },
+        { "many extra attributes",
+          blobOf (withPitch ("<ZEBVARN preset=\"p\" " +
+                             [] {
+                                 std::string s;
+                                 for (int i = 0; i < 20000; ++i)
+                                     s += "a" + std::to_string (i) + "=\"1\" ";
+                                 return s;
+                             }()
+                             + ">")),
+          "p" },
+        { "nesting within bounds",
+          blobOf (withPitch ("<ZEBVARN>", repeat ("<x>", 200) + repeat ("</x>", 200) + "</ZEBVARN>")), "Default" },
+        { "invalid UTF-8 in a name", blobOf (withPitch ("<ZEBVARN preset=\"a\xC3\x28\xF0\x9F\">")),
+          "a\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD" },
+        { "a stray lead byte before the end", rawBlob (magic, 100, withPitch ("<ZEBVARN>", "</ZEBVARN\xF0")),
+          "Default" },
+        { "a byte-order mark's worth of noise after the text", blobOf (withPitch ("<ZEBVARN>") + "\xEF\xBB"),
+          "Default" },
     };
 
     for (const auto& c : cases)
@@ -186,17 +209,22 @@ TEST (StateBlob, RejectsEverythingElseWithoutAnyChange)
         { "truncated XML", rawBlob (magic, 1000, valid.substr (0, valid.size() / 2)) },
         { "another root", blobOf ("<PRESET>" + param + "</PRESET>") },
         { "a root that only starts alike", blobOf ("<ZEBVARNX>" + param + "</ZEBVARNX>") },
-        { "a megabyte of attributes on another root", blobOf ("<OTHER a=\"" + std::string (1 << 20, 'x') + "\">" + param + "</OTHER>") },
+        { "a megabyte of attributes on another root",
+          blobOf ("<OTHER a=\"" + std::string (1 << 20, 'x') + "\">" + param + "</OTHER>") },
         { "invalid UTF-8 in the tag", blobOf ("<ZEB\xFF\xFEVARN>" + param + "</ZEB\xFF\xFEVARN>") },
-        { "deep nesting", blobOf ("<ZEBVARN>" + param + repeat ("<a>", 200000) + repeat ("</a>", 200000) + "</ZEBVARN>") },
-        { "deep nesting hidden in attribute quotes", blobOf ("<ZEBVARN>" + param + repeat ("<a x=\"</b>\">", 100000) + "</ZEBVARN>") },
+        { "deep nesting",
+          blobOf ("<ZEBVARN>" + param + repeat ("<a>", 200000) + repeat ("</a>", 200000) + "</ZEBVARN>") },
+        { "deep nesting hidden in attribute quotes",
+          blobOf ("<ZEBVARN>" + param + repeat ("<a x=\"</b>\">", 100000) + "</ZEBVARN>") },
         { "an ampersand that no semicolon follows", blobOf ("<ZEBVARN>" + param + "a & b</ZEBVARN>") },
-        { "a processing instruction inside the root", blobOf ("<?xml version=\"1.0\"?><ZEBVARN>" + param + "<?pi x?>text</ZEBVARN>") },
+        { "a processing instruction inside the root",
+          blobOf ("<?xml version=\"1.0\"?><ZEBVARN>" + param + "<?pi x?>text</ZEBVARN>") },
         { "a hex reference at the very end", rawBlob (magic, 100, "<ZEBVARN>" + param + "&#x4") },
         { "a repeated attribute", blobOf ("<ZEBVARN><PARAM id=\"pitch\" value=\"7.0\" value=\"50\"/></ZEBVARN>") },
         { "self-referencing entity", dtd ("<!ENTITY e \"&e;\">") },
-        { "exponential entities", dtd ("<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">") },
+        { "exponential entities",
+          dtd ("<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY e \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">") },
         { "entity from a file", dtd ("<!ENTITY e SYSTEM \"/dev/zero\">") },
     };
 

@@ -247,8 +247,8 @@ TEST (VarnProcessor, ClearsExtraChannelsAndIgnoresEmptyBlocks)
 
     EXPECT_EQ (four.getMagnitude (2, 0, 4000), 0.0f);
     EXPECT_EQ (four.getMagnitude (3, 0, 4000), 0.0f);
-    EXPECT_EQ (four.getSample (0, 100), 0.0f);    // still inside the latency
-    EXPECT_EQ (four.getSample (0, 3999), 0.25f);  // the delayed dry input
+    EXPECT_EQ (four.getSample (0, 100), 0.0f);   // still inside the latency
+    EXPECT_EQ (four.getSample (0, 3999), 0.25f); // the delayed dry input
     EXPECT_EQ (four.getSample (1, 3999), 0.25f);
 
     const auto count = processor.display.writeCount.load();
@@ -361,7 +361,8 @@ std::pair<std::vector<float>, uint32_t> runEngineChunks (const std::vector<float
     return { rig.process (input, input).first, rig.engine->nonFiniteVoiceChunks() };
 }
 
-std::pair<std::vector<float>, uint32_t> runRandomSettings (const std::vector<float>& input, double rate, std::mt19937& rng)
+std::pair<std::vector<float>, uint32_t> runRandomSettings (const std::vector<float>& input, double rate,
+                                                           std::mt19937& rng)
 {
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     EngineRig rig (rate, 1 + (int) (unit (rng) * 8191));
@@ -406,7 +407,8 @@ TEST (HardSignals, VoicesStayFiniteAndVoicedInputKeepsItsPitchAtEveryRate)
 
     const Row rows[] = {
         { Feed::engineChunks,
-          { 8000.0, 11025.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 } },
+          { 8000.0, 11025.0, 16000.0, 18000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0,
+            192000.0 } },
         { Feed::hostBlocks, { 8000.0, 22050.0, 44100.0, 96000.0, 192000.0 } },
         { Feed::randomSettings, { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 } },
     };
@@ -433,15 +435,16 @@ TEST (HardSignals, VoicesStayFiniteAndVoicedInputKeepsItsPitchAtEveryRate)
                                                       : row.feed == Feed::hostBlocks
                                                           ? runHostBlocks (input, rate, engineType, mode)
                                                           : runEngineChunks (input, rate, engineType, mode);
-                        const auto where = testing::Message() << "feed " << (int) row.feed << " rate " << rate
-                                                              << " signal " << (int) signal << " engine " << engineType
-                                                              << " mode " << mode;
+                        const auto where = testing::Message()
+                                           << "feed " << (int) row.feed << " rate " << rate << " signal "
+                                           << (int) signal << " engine " << engineType << " mode " << mode;
 
                         EXPECT_EQ (nonFinite, 0u) << where;
 
                         if (signal == Signal::silence)
                         {
-                            EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return x == 0.0f; })) << where;
+                            EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float x) { return x == 0.0f; }))
+                                << where;
                             continue;
                         }
 
@@ -459,10 +462,11 @@ TEST (HardSignals, VoicesStayFiniteAndVoicedInputKeepsItsPitchAtEveryRate)
                         if (signal == Signal::square && measurable)
                         {
                             const double f0 = rate / (2.0 * squareHalfPeriod (rate));
-                            const double semitones = mode == VoiceMode::octaver ? hardPitch - 12.0
-                                                                                : hardPitch + 0.12 * hardWidth;
+                            const double semitones =
+                                mode == VoiceMode::octaver ? hardPitch - 12.0 : hardPitch + 0.12 * hardWidth;
                             const double expected = f0 * std::pow (2.0, semitones / 12.0);
-                            const double measured = audio::peakFrequency (steady, rate, 0.8 * expected, 1.25 * expected);
+                            const double measured =
+                                audio::peakFrequency (steady, rate, 0.8 * expected, 1.25 * expected);
                             EXPECT_NEAR (audio::centsBetween (measured, expected), 0.0, 2.0) << where;
                         }
                     }
