@@ -215,6 +215,28 @@ TEST_F (VarnDisplayTest, SilenceKeepsEveryBandAtTheFloor)
     EXPECT_EQ (display.outputSpectrum, std::vector<float> (120, -90.0f));
 }
 
+TEST_F (VarnDisplayTest, AnOverflowingInputLeavesNoBandStuck)
+{
+    // A host's absurdly loud input makes the magnitude overflow a float: those bands read the
+    // floor for that pass, and the display recovers once the signal is sane again.
+    setRate (48000.0);
+    const int band = bandOf (50 * 48000.0 / 2048.0);
+
+    for (const float amplitude : { 2.0e35f, 1.0e36f })
+    {
+        display.inputSpectrum.assign (120, -90.0f);
+        fillBinSine (ring, 50, amplitude);
+        display.analyseSpectrum (ring.data(), display.inputSpectrum);
+        for (const float v : display.inputSpectrum)
+            ASSERT_TRUE (std::isfinite (v)) << amplitude;
+
+        fillBinSine (ring, 50, 0.5f);
+        for (int pass = 0; pass < 40; ++pass)
+            display.analyseSpectrum (ring.data(), display.inputSpectrum);
+        EXPECT_NEAR (display.inputSpectrum[(size_t) band], -6.0206f, 0.02f) << amplitude;
+    }
+}
+
 TEST (VarnDisplayGeometry, PlotAreaAndAxes)
 {
     const auto plot = VarnDisplayProbe::plot (426.0f, 280.0f);
