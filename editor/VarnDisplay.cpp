@@ -84,9 +84,11 @@ void VarnDisplay::analyseSpectrum (const std::atomic<float>* ring, std::vector<f
         for (int bin = juce::jmax (lo, 0); bin <= last; ++bin)
             magnitude = juce::jmax (magnitude, fftBuffer[(size_t) bin]);
 
-        // A full-scale sine centred on a bin reads 0 dB: the Hann window's gain is 1/2.
+        // A full-scale sine centred on a bin reads 0 dB: the Hann window's gain is 1/2. An
+        // input loud enough to overflow reads the floor: an infinite level would never blend away.
         const float amplitude = magnitude * 4.0f / (float) fftSize;
-        const float level = amplitude > 0.0f ? juce::jmax (20.0f * log10f (amplitude), floorDb) : floorDb;
+        const float level =
+            amplitude > 0.0f && std::isfinite (amplitude) ? juce::jmax (20.0f * log10f (amplitude), floorDb) : floorDb;
 
         spectrum[(size_t) band] = 0.35f * level + 0.65f * spectrum[(size_t) band];
     }

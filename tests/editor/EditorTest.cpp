@@ -351,3 +351,38 @@ TEST_F (EditorTest, KeptBackgroundLooksLikeADirectPaintAtEveryWidth)
         }
     }
 }
+
+TEST_F (EditorTest, KeptBackgroundIsRedrawnAfterAThemeFlipOrNewAccents)
+{
+    lightTheme.store (false);
+    VarnEditor editor (processor);
+    auto& content = *editor.getContent();
+    for (auto* child : content.getChildren())
+        child->setVisible (false);
+    for (auto* child : editor.getChildren())
+        if (child != &content)
+            child->setVisible (false);
+
+    const auto direct = [&] {
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (getPalette().background);
+        content.paintBackground (g);
+        content.paintReadouts (g);
+        return image;
+    };
+
+    editortest::renderEditor (editor); // keeps the dark background
+
+    lightTheme.store (true);
+    EXPECT_LE (kittest::maxDifference (editortest::renderEditor (editor), direct()), 1) << "light";
+
+    getAccents() = { juce::Colour (0xff2050ff), juce::Colour (0xffffa020) };
+    EXPECT_LE (kittest::maxDifference (editortest::renderEditor (editor), direct()), 1) << "new accents";
+
+    getAccents().secondary = juce::Colour (0xff20ff40);
+    EXPECT_LE (kittest::maxDifference (editortest::renderEditor (editor), direct()), 1) << "new secondary";
+
+    lightTheme.store (false);
+    EXPECT_LE (kittest::maxDifference (editortest::renderEditor (editor), direct()), 1) << "dark again";
+}

@@ -1,5 +1,6 @@
 #include "editor/VarnDisplay.h"
 #include "editor/ValueTexts.h"
+#include "engine/SmoothTransforms.h"
 #include "kit/SharedGfx.h"
 #include "kit/TrackedText.h"
 #include "kit/WidgetFixture.h"
@@ -213,6 +214,93 @@ TEST_F (VarnDisplayTest, SilenceKeepsEveryBandAtTheFloor)
     }
     EXPECT_EQ (display.inputSpectrum, std::vector<float> (120, -90.0f));
     EXPECT_EQ (display.outputSpectrum, std::vector<float> (120, -90.0f));
+}
+
+TEST_F (VarnDisplayTest, AnOverflowingInputLeavesNoBandStuck)
+{
+    // A host's absurdly loud input makes the magnitude overflow a float: those bands read the
+    // floor for that pass, and the display recovers once the signal is sane again.
+    setRate (48000.0);
+    const int band = bandOf (50 * 48000.0 / 2048.0);
+
+    for (const float amplitude : { 2.0e35f, 1.0e36f })
+    {
+        display.inputSpectrum.assign (120, -90.0f);
+        fillBinSine (ring, 50, amplitude);
+        display.analyseSpectrum (ring.data(), display.inputSpectrum);
+        for (const float v : display.inputSpectrum)
+            ASSERT_TRUE (std::isfinite (v)) << amplitude;
+
+        fillBinSine (ring, 50, 0.5f);
+        for (int pass = 0; pass < 40; ++pass)
+            display.analyseSpectrum (ring.data(), display.inputSpectrum);
+        EXPECT_NEAR (display.inputSpectrum[(size_t) band], -6.0206f, 0.02f) << amplitude;
+    }
+}
+
+namespace
+{
+// One pass written out plainly: the window formed per sample and the magnitudes of every
+// frequency. The display keeps its window and asks for the lower half of the spectrum only.
+void plainAnalysis (const Ring& ring, uint32_t count, double rate, std::vector<float>& spectrum)
+{
+    auto fft = [] {
+        const std::lock_guard<std::mutex> guard (fftwPlannerLock());
+        return std::make_unique<juce::dsp::FFT> (11);
+    }();
+    std::vector<float> buffer (4096, 0.0f);
+
+    for (int i = 0; i < 2048; ++i)
+        buffer[(size_t) i] = (0.5f - 0.5f * cosf ((float) i * 6.2831855f * (1.0f / 2048.0f)))
+                             * ring[(count - 2048u + (uint32_t) i) & 4095u].load();
+
+    fft->performFrequencyOnlyForwardTransform (buffer.data());
+    const float bw = (rate > 1000.0 ? (float) rate : 48000.0f) / 2048.0f;
+
+    for (int i = 0; i < 120; ++i)
+    {
+        const int lo = (int) floorf (powf (125.0f, (float) i / 120.0f) * 80.0f / bw);
+        const int hi = (int) ceilf (powf (125.0f, (float) (i + 1) / 120.0f) * 80.0f / bw);
+        float m = 0.0f;
+        for (int bin = lo; bin <= std::max (lo, hi); ++bin)
+            if (bin < 1024)
+                m = std::max (m, buffer[(size_t) bin]);
+
+        const float level = m * 4.0f / 2048.0f > 0.0f ? std::max (20.0f * log10f (m * 4.0f / 2048.0f), -90.0f) : -90.0f;
+        spectrum[(size_t) i] = 0.35f * level + 0.65f * spectrum[(size_t) i];
+    }
+
+    const std::lock_guard<std::mutex> guard (fftwPlannerLock());
+    delete fft.release();
+}
+} // namespace
+
+TEST_F (VarnDisplayTest, KeptWindowAndHalfSpectrumMatchThePlainPassBitForBit)
+{
+    juce::Random random (20261226);
+    const std::pair<double, uint32_t> runs[] = {
+        { 48000.0, 4096u }, { 44100.0, 123457u }, { 0.0, 4294967001u }, { 16000.0, 77u }
+    };
+
+    for (const auto& [rate, count] : runs)
+    {
+        setRate (rate);
+        processor.display.writeCount.store (count);
+        std::vector<float> kept (120, -90.0f), plain (120, -90.0f);
+
+        for (int pass = 0; pass < 4; ++pass)
+        {
+            // Noise over a few tones at different levels, so that every band sees a signal.
+            for (int j = 0; j < DisplayBuffer::ringSize; ++j)
+                ring[(size_t) j].store (0.3f * (float) std::sin (twoPi * (7 + pass) * j / 2048.0)
+                                        + 0.01f * (float) std::sin (twoPi * 311.5 * j / 2048.0)
+                                        + 0.001f * (random.nextFloat() * 2.0f - 1.0f));
+
+            display.analyseSpectrum (ring.data(), kept);
+            plainAnalysis (ring, count, rate, plain);
+            ASSERT_EQ (kept, plain) << rate << " Hz, pass " << pass;
+        }
+    }
 }
 
 TEST (VarnDisplayGeometry, PlotAreaAndAxes)
