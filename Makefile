@@ -61,15 +61,15 @@ bench: build
 screenshot: build
 	$(BUILD)/tests/editor/editor_screenshot docs
 
-# The engine and processor tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The engine, processor and headless editor tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) -DVARN_BUILD_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
 	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
-	cmake --build build-sanitize --parallel $(JOBS) --target engine_tests processor_tests
+	cmake --build build-sanitize --parallel $(JOBS) --target engine_tests processor_tests editor_tests
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --no-tests=error --parallel $(JOBS) -L "^(engine|processor)_tests$$"
+	  ctest --output-on-failure --no-tests=error --parallel $(JOBS) -L "^(engine|processor|editor)_tests$$"
 
 # The preset name and state operations, and voices preparing their transforms, from several
 # threads, under ThreadSanitizer.
