@@ -93,8 +93,10 @@ TEST (HostedVst3Editor, OpensTicksClosesAndOpensAgainWhileAudioRuns)
                 EXPECT_EQ (editor->getHeight(), 700);
 
                 // Its tick writes a new width 30 ticks after the resize: proof that it ticks.
+                // About 1 s at 33 ms a tick; a loaded machine may tick slower, so wait up to 10 s.
                 editor->setSize (880, 560);
-                HostedPlugin::pump (1500);
+                for (int waited = 0; waited < 10000 && sizeFile.loadFileAsString() != "880"; waited += 100)
+                    HostedPlugin::pump (100);
                 EXPECT_EQ (sizeFile.loadFileAsString(), "880");
             }
             else
