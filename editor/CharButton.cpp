@@ -1,5 +1,6 @@
 #include "editor/CharButton.h"
 
+#include "kit/Geometry.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/TrackedText.h"
@@ -25,7 +26,7 @@ void CharButton::mouseExit (const juce::MouseEvent&)
 
 void CharButton::mouseUp (const juce::MouseEvent& event)
 {
-    if (juce::Rectangle<int> (getWidth(), getHeight()).contains (event.getPosition()) && onClick)
+    if (zeb::zeb_default::releasedInside (*this, event) && onClick)
         onClick (index);
 }
 

@@ -1,5 +1,6 @@
 #include "editor/ModeSwitch.h"
 
+#include "kit/Geometry.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/TrackedText.h"
@@ -25,9 +26,10 @@ ModeSwitch::ModeSwitch (VarnProcessor& processorToUse)
 
 void ModeSwitch::mouseUp (const juce::MouseEvent& event)
 {
-    const auto position = event.getPosition();
-    if (! juce::Rectangle<int> (getWidth(), getHeight()).contains (position))
+    if (! zeb::zeb_default::releasedInside (*this, event))
         return;
+
+    const auto position = event.getPosition();
 
     // Thirds of the whole width, not of the drawn segments: the frame's margin picks the nearest.
     const int segment = juce::jlimit (0, 2, (int) ((float) position.x / (float) getWidth() * 3.0f));
