@@ -13,6 +13,8 @@
 
 #include <hwy/contrib/math/math-inl.h>
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 
 HWY_BEFORE_NAMESPACE();
@@ -22,9 +24,10 @@ namespace HWY_NAMESPACE
 {
 namespace hn = hwy::HWY_NAMESPACE;
 
-constexpr float pi = 3.1415927f;
-constexpr float halfPi = 1.5707964f;
-constexpr float twoPi = 6.2831855f;
+constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float halfPi = juce::MathConstants<float>::halfPi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+static_assert (pi == 3.1415927f && halfPi == 1.5707964f && twoPi == 6.2831855f);
 constexpr float inverseFrameSize = 0.00048828125f; // 1 / 2048, exact
 constexpr float hopPhase = 1608.4955f;             // 2 pi x 256 as a float
 constexpr float hopSize = 256.0f;

@@ -1,12 +1,15 @@
 #include "engine/SmoothVoice.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
+constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+static_assert (pi == 3.1415927f && twoPi == 6.2831855f);
 constexpr float inverseFrameSize = 0.00048828125f; // 1 / 2048, exact
 constexpr int ringMask = SmoothVoice::frameSize - 1;
 constexpr int outputRingMask = 2 * SmoothVoice::frameSize - 1;
