@@ -1,6 +1,7 @@
 #include "editor/ModeSwitch.h"
 
 #include "kit/Geometry.h"
+#include "kit/Segmented.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/TrackedText.h"
@@ -56,7 +57,6 @@ void ModeSwitch::paint (juce::Graphics& g)
 {
     using namespace zeb::zeb_default;
     const auto& palette = getPalette();
-    const auto& accents = getAccents();
     const float w = (float) getWidth(), h = (float) getHeight();
 
     const juce::Rectangle<float> frame (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f));
@@ -77,12 +77,7 @@ void ModeSwitch::paint (juce::Graphics& g)
 
         if (k == mode)
         {
-            g.setColour (accents.primary.withAlpha ((juce::uint8) 76));
-            g.fillRoundedRectangle ({ xk - 2.0f, 1.5f, juce::jmax (s + 4.0f, 0.0f), juce::jmax (ih + 4.0f, 0.0f) },
-                                    9.0f);
-            g.setGradientFill (
-                juce::ColourGradient (accents.primary, xk, 3.5f, accents.secondary, xk + s, ih + 3.5f, false));
-            g.fillRoundedRectangle (segment, 8.0f);
+            drawSelectedSegment (g, segment);
             g.setColour (juce::Colours::white);
         }
         else

@@ -48,7 +48,6 @@ void Segmented::mouseUp (const juce::MouseEvent& e)
 void Segmented::paint (juce::Graphics& g)
 {
     const auto& palette = getPalette();
-    const auto& accents = getAccents();
     const auto W = juce::jmax ((float) getWidth() - 1.0f, 0.0f);
     const auto H = juce::jmax ((float) getHeight() - 1.0f, 0.0f);
     const juce::Rectangle<float> frame (0.5f, 0.5f, W, H);
@@ -75,12 +74,7 @@ void Segmented::paint (juce::Graphics& g)
 
         if (i == selectedIndex)
         {
-            g.setColour (accents.primary.withAlpha ((juce::uint8) 76));
-            g.fillRoundedRectangle ({ x - 2.0f, 1.5f, juce::jmax (sw + 4.0f, 0.0f), juce::jmax (ih + 4.0f, 0.0f) },
-                                    9.0f);
-            g.setGradientFill (
-                juce::ColourGradient (accents.primary, x, 3.5f, accents.secondary, x + sw, 3.5f + ih, false));
-            g.fillRoundedRectangle (segment, 8.0f);
+            drawSelectedSegment (g, segment);
             g.setColour (juce::Colours::white);
         }
         else
@@ -90,5 +84,16 @@ void Segmented::paint (juce::Graphics& g)
 
         drawTrackedText (g, items[i], segment, font, 2.0f, juce::Justification::centred);
     }
+}
+
+void drawSelectedSegment (juce::Graphics& g, juce::Rectangle<float> segment)
+{
+    const auto& accents = getAccents();
+    const float x = segment.getX(), y = segment.getY(), w = segment.getWidth(), h = segment.getHeight();
+
+    g.setColour (accents.primary.withAlpha ((juce::uint8) 76));
+    g.fillRoundedRectangle ({ x - 2.0f, y - 2.0f, juce::jmax (w + 4.0f, 0.0f), juce::jmax (h + 4.0f, 0.0f) }, 9.0f);
+    g.setGradientFill (juce::ColourGradient (accents.primary, x, y, accents.secondary, x + w, y + h, false));
+    g.fillRoundedRectangle (segment, 8.0f);
 }
 } // namespace zeb::zeb_default

@@ -29,4 +29,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Segmented)
 };
+
+/** The selected segment of a segmented switch: a soft accent glow 2 px around it, then its body in
+    the accent gradient, corner to corner. Both switches of the kit's style draw it this way. */
+void drawSelectedSegment (juce::Graphics& g, juce::Rectangle<float> segment);
 } // namespace zeb::zeb_default
