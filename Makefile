@@ -12,6 +12,8 @@ VST3        = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/VST3/ZEB-VARN.vst3
 # xvfb and xauth give the tests that open windows a virtual display (xvfb-run).
 PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libhwy-dev \
            xvfb xauth
+# The JACK headers, for the standalone's JACK devices (libjack itself is opened at run time).
+PACKAGES += libjack-jackd2-dev
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)
