@@ -2,7 +2,7 @@
 # The standalone end to end on a JACK server of its own (dummy driver, no sound card): a 220 Hz
 # tone into ZEB-VARN's inputs, +7 semitones out of both outputs; the state kept across a window
 # close, SIGTERM and SIGINT; then the inputs left unconnected, the server stopped under it, servers
-# at 44.1 kHz and 96 kHz / 64, and no server at all.
+# at 44.1 kHz and 96 kHz / 64, and no server at all (ALSA then).
 #
 #   live-test.sh <standalone> <live_settings> <jack_probe>      (on a display: run under xvfb-run)
 #
@@ -36,6 +36,7 @@ cleanup()
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 fail()
 {
@@ -125,7 +126,7 @@ click_close()
 # program knows, so that finding it in the settings file afterwards shows that the quit saved it.
 nudge_glide() # <4|5>
 {
-    xdotool mousemove --window "$window" 490 596 sleep 0.2 click "$1" sleep 0.3
+    xdotool mousemove --window "$window" 490 596 sleep 0.2 click "$1" sleep 0.5
 }
 
 # Changes the state, asks the standalone to quit, checks the exit code and the saved state.
@@ -185,13 +186,30 @@ for setup in "44100 512" "96000 64"; do
     stop_jack
 done
 
-echo "run: no JACK server"
+# The settings still select JACK; JUCE falls back to ALSA, here a device with no sound card that
+# writes what it plays to a file.
+echo "run: no JACK server, an ALSA device"
+cat >"$HOME/.asoundrc" <<EOF
+pcm.varnlive {
+    type file
+    slave.pcm "null"
+    file "$work/alsa-out.raw"
+    format "raw"
+    hint {
+        show on
+        description "ZEB-VARN live test"
+    }
+}
+EOF
 start_app
-sleep 1
+sleep 0.5
 kill -0 "$app_pid" 2>/dev/null || fail "the standalone did not start without a JACK server"
 kill -TERM "$app_pid"
 expect_exit_0 SIGTERM
-echo "  audio device type it fell back to: $(sed -n 's/.*deviceType="\([^"]*\)".*/\1/p' "$HOME/.config/ZEB-VARN.settings")"
+alsa_bytes=$(stat -c %s "$work/alsa-out.raw" 2>/dev/null || echo 0)
+rm -f "$work/alsa-out.raw"
+echo "  played on ALSA: $alsa_bytes bytes"
+[ "$alsa_bytes" -gt 0 ] || fail "nothing played on ALSA"
 
 echo "xruns reported while probing: $xruns"
 echo "live test: $(($(date +%s) - started)) s, $failures failure(s)"
