@@ -213,4 +213,11 @@ echo "  played on ALSA: $alsa_bytes bytes"
 
 echo "xruns reported while probing: $xruns"
 echo "live test: $(($(date +%s) - started)) s, $failures failure(s)"
-[ "$failures" -eq 0 ]
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- standalone output"
+    tail -n 40 "$work/standalone.log"
+    echo "--- JACK server output"
+    tail -n 40 "$work/jackd.log"
+    exit 1
+fi
