@@ -12,6 +12,8 @@ VST3        = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/VST3/ZEB-VARN.vst3
 # xvfb and xauth give the tests that open windows a virtual display (xvfb-run).
 PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libhwy-dev \
            xvfb xauth
+# The JACK headers, for the standalone's JACK devices (libjack itself is opened at run time).
+PACKAGES += libjack-jackd2-dev
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)
@@ -19,7 +21,7 @@ ifneq ($(CCACHE),)
   export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: all deps configure build test run bench screenshot sanitize tsan fuzz format clean
+.PHONY: all deps configure build test run bench screenshot sanitize tsan fuzz format clean live-test
 
 all: build
 
@@ -103,6 +105,14 @@ fuzz: deps
 	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/state ../tests/fuzz/seeds/state
 	cd build-fuzz && UBSAN_OPTIONS=print_stacktrace=1 ./tests/fuzz/preset_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/preset ../tests/fuzz/seeds/preset
+
+# The standalone live on a JACK server of its own (dummy driver, no sound card, under xvfb-run):
+# a tone through it at +7 semitones, its state kept across a window close, SIGTERM and SIGINT,
+# and the server stopped, at other rates and absent. jackd2 and xdotool are installed if missing.
+live-test: build
+	@$(MAKE) --no-print-directory deps PACKAGES="jackd2 xdotool"
+	xvfb-run -a -s "-screen 0 1280x1024x24" tests/live/live-test.sh $(STANDALONE) \
+	  $(BUILD)/tests/live/live_settings $(BUILD)/tests/live/jack_probe
 
 # Applies .clang-format to every C++ file the repository tracks (Debian's clang-format).
 format:

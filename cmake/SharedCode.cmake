@@ -36,6 +36,9 @@ target_compile_definitions (varn_core
         JUCE_REPORT_APP_USAGE=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DSP_USE_STATIC_FFTW=1
+        # The standalone offers JACK beside ALSA; libjack is opened at run time, so a machine
+        # without it still runs on ALSA.
+        JUCE_JACK=1
         # The same values juce_add_plugin gives the deliverables, for the code they share.
         JucePlugin_Name="${VARN_PRODUCT_NAME}"
         JucePlugin_VersionString="${PROJECT_VERSION}"
