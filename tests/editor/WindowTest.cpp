@@ -6,6 +6,7 @@
 #include "common/X11Errors.h"
 #include "editor/VarnEditor.h"
 #include "kit/Theme.h"
+#include "kit/WidgetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +167,38 @@ TEST_F (WindowTest, AHostMayCloseTheEditorBetweenTicksAndOpenTwo)
     editor->setSize (1760, 1120);
     pumpMessages (100);
     EXPECT_EQ (editor->getWidth(), 1760);
+}
+
+TEST_F (WindowTest, EachMenuOpensAtTheControlClickedAtAnySize)
+{
+    auto& header = content().header;
+    const struct
+    {
+        const char* name;
+        juce::Component& control;
+    } cases[] = { { "preset box", header.presetBox }, { "gear", header.menuButton } };
+
+    for (const int width : { 1100, 660 })
+    {
+        editor->setSize (width, width * 7 / 11);
+        pumpMessages (100);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << " at width " << width);
+            c.control.mouseUp (mouseAt (c.control, 5.0f, 5.0f));
+            auto* menu = openMenuWindow();
+            ASSERT_NE (menu, nullptr);
+
+            // JUCE sets a menu against its target: under or over it, flush with one of its sides.
+            const auto m = menu->getScreenBounds();
+            const auto t = c.control.getScreenBounds();
+            EXPECT_TRUE (m.getY() == t.getBottom() || m.getBottom() == t.getY())
+                << m.toString() << " / " << t.toString();
+            EXPECT_TRUE (m.getX() == t.getX() || m.getRight() == t.getRight()) << m.toString() << " / " << t.toString();
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessages (100);
+        }
+    }
 }
