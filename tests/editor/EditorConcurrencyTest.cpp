@@ -107,9 +107,10 @@ TEST (EditorConcurrency, EditorTicksAndPaintsWhileTheAudioThreadProcessesAndAuto
     EXPECT_GT (content.inputPeak, 0.0f);
     EXPECT_GT (loudestShown, -60.0f);
 
-    // With the audio stopped, the next ticks show the last automated character.
-    pumpMessages (100);
+    // With the audio stopped, the next tick shows the last automated character.
     const auto last = juce::roundToInt (processor.parameters.getRawParameterValue (ParameterIds::character)->load());
+    const auto ticksBefore = editor.ticks;
+    pumpUntil ([&] { return editor.ticks > ticksBefore; });
     EXPECT_EQ (content.shownCharacter, last);
     for (int p = 0; p < content.charButtons.size(); ++p)
         EXPECT_EQ (content.charButtons[p]->active, p + 1 == last) << p;
