@@ -63,28 +63,32 @@ bench: build
 screenshot: build
 	$(BUILD)/tests/editor/editor_screenshot docs
 
-# The engine, processor and headless editor tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The engine, processor and editor tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# editor's window tests (menus and the save dialog completing after the editor closed) under xvfb-run.
 sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) -DVARN_BUILD_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
 	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
-	cmake --build build-sanitize --parallel $(JOBS) --target engine_tests processor_tests editor_tests
+	cmake --build build-sanitize --parallel $(JOBS) --target engine_tests processor_tests editor_tests \
+	  editor_window_tests
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --no-tests=error --parallel $(JOBS) -L "^(engine|processor|editor)_tests$$"
+	  ctest --output-on-failure --no-tests=error --parallel $(JOBS) -L "^(engine|processor|editor|editor_window)_tests$$"
 
-# The preset name and state operations, and voices preparing their transforms, from several
-# threads, under ThreadSanitizer.
+# The preset name and state operations, voices preparing their transforms, and the editor ticking
+# and painting while the audio thread runs, from several threads, under ThreadSanitizer.
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) -DVARN_BUILD_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
 	  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=thread"
-	cmake --build build-tsan --parallel $(JOBS) --target processor_tests engine_tests
+	cmake --build build-tsan --parallel $(JOBS) --target processor_tests engine_tests editor_tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  build-tsan/tests/processor/processor_tests --gtest_filter='PresetConcurrency.*'
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	  build-tsan/tests/engine/engine_tests --gtest_filter='SmoothVoice.VoicesPreparedOnSeveralThreads*'
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  build-tsan/tests/editor/editor_tests --gtest_filter='EditorConcurrency.*'
 
 # libFuzzer (clang, with ASan and UBSan) on setStateInformation and loadPresetFile, FUZZ_SECONDS
 # each; findings land in build-fuzz/ as crash-*/timeout-* files. Not part of make test.

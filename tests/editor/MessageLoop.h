@@ -17,3 +17,20 @@ inline void pumpMessages (int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
+
+/** Runs the message loop until `done` holds, for at most the given time; says whether it holds.
+    Returns as soon as it does, so a loaded machine (sanitizers, parallel tests) gets time to spare
+    without slowing a fast one. */
+template <typename Condition>
+inline bool pumpUntil (Condition&& done, int timeoutMilliseconds = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}

@@ -6,9 +6,11 @@
 #include "common/X11Errors.h"
 #include "editor/VarnEditor.h"
 #include "kit/Theme.h"
+#include "kit/WidgetFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -46,17 +48,22 @@ protected:
 
     VarnContent& content() { return *editor->getContent(); }
 
-    /** The pop-up menu on the desktop, the one desktop window that is no editor, once it shows
-        (waiting up to a second). */
-    static juce::Component* openMenuWindow()
+    /** The pop-up menu on the desktop, the one desktop window that is no editor, if one shows. */
+    static juce::Component* shownMenuWindow()
     {
         auto& desktop = juce::Desktop::getInstance();
-        for (int wait = 0; wait < 100; ++wait, pumpMessages (10))
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (auto* c = desktop.getComponent (i);
-                    dynamic_cast<juce::AudioProcessorEditor*> (c) == nullptr && c->isShowing())
-                    return c;
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i);
+                dynamic_cast<juce::AudioProcessorEditor*> (c) == nullptr && c->isShowing())
+                return c;
         return nullptr;
+    }
+
+    /** The pop-up menu, once it shows (waiting up to ten seconds). */
+    static juce::Component* openMenuWindow()
+    {
+        pumpUntil ([] { return shownMenuWindow() != nullptr; });
+        return shownMenuWindow();
     }
 
     /** Picks the n-th selectable item with the keyboard, as a user would. */
@@ -76,7 +83,11 @@ TEST_F (WindowTest, TimerTicksDriveTheContentOnScreen)
 {
     ASSERT_NE (editor->getPeer(), nullptr);
     processor.applyCharacter (4);
-    pumpMessages (400); // about a dozen ticks
+    const auto& spectrum = content().display.outputSpectrum;
+    pumpUntil ([&] {
+        return content().charButtons[3]->active && content().inMeter.getLevel() > 0.0f
+               && *std::max_element (spectrum.begin(), spectrum.end()) > -60.0f;
+    });
 
     EXPECT_TRUE (content().charButtons[3]->active);
     EXPECT_GT (content().inMeter.getLevel(), 0.0f);
@@ -97,7 +108,7 @@ TEST_F (WindowTest, APresetChosenAfterTheEditorClosedLoadsAndTouchesNothingDelet
     ASSERT_NE (safeMenu.getComponent(), nullptr);
 
     choose (*safeMenu, 1); // the first program, "Default"
-    pumpMessages (200);
+    pumpUntil ([&] { return safeMenu.getComponent() == nullptr; });
     EXPECT_EQ (safeMenu.getComponent(), nullptr);
     EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
 
@@ -121,7 +132,8 @@ TEST_F (WindowTest, TheWebSiteChosenAfterTheEditorClosedStillOpens)
     pumpMessages (100);
     ASSERT_NE (safeMenu.getComponent(), nullptr);
     choose (*safeMenu, 1);
-    pumpMessages (200);
+    pumpUntil ([&] { return opened > 0; });
+    pumpMessages (50);
     EXPECT_EQ (opened, 1);
 }
 
@@ -129,7 +141,7 @@ TEST_F (WindowTest, SavingAfterTheEditorClosedStillSavesAndTouchesNothingDeleted
 {
     auto& presets = processor.presetManager;
     presets.handlePresetMenuResult (5000, {}, &content().header.presetBox, content().makePresetChangedCallback());
-    pumpMessages (100);
+    pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
 
     auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (dialog, nullptr);
@@ -140,7 +152,7 @@ TEST_F (WindowTest, SavingAfterTheEditorClosedStillSavesAndTouchesNothingDeleted
     pumpMessages (50);
     ASSERT_NE (safeDialog.getComponent(), nullptr);
     safeDialog->exitModalState (1);
-    pumpMessages (200);
+    pumpUntil ([&] { return safeDialog.getComponent() == nullptr; });
 
     EXPECT_EQ (safeDialog.getComponent(), nullptr);
     EXPECT_EQ (presets.currentName.get(), "My preset");
@@ -156,7 +168,7 @@ TEST_F (WindowTest, AHostMayCloseTheEditorBetweenTicksAndOpenTwo)
 
     // Close from a message that arrives among the timer's.
     juce::MessageManager::callAsync ([this] { editor.reset(); });
-    pumpMessages (200);
+    pumpUntil ([&] { return editor == nullptr && second.getContent()->shownCharacter != -1; });
     EXPECT_EQ (editor, nullptr);
     EXPECT_NE (second.getContent()->shownCharacter, -1); // the other editor kept ticking
 
@@ -166,4 +178,38 @@ TEST_F (WindowTest, AHostMayCloseTheEditorBetweenTicksAndOpenTwo)
     editor->setSize (1760, 1120);
     pumpMessages (100);
     EXPECT_EQ (editor->getWidth(), 1760);
+}
+
+TEST_F (WindowTest, EachMenuOpensAtTheControlClickedAtAnySize)
+{
+    auto& header = content().header;
+    const struct
+    {
+        const char* name;
+        juce::Component& control;
+    } cases[] = { { "preset box", header.presetBox }, { "gear", header.menuButton } };
+
+    for (const int width : { 1100, 660 })
+    {
+        editor->setSize (width, width * 7 / 11);
+        pumpMessages (100);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (::testing::Message() << c.name << " at width " << width);
+            c.control.mouseUp (mouseAt (c.control, 5.0f, 5.0f));
+            auto* menu = openMenuWindow();
+            ASSERT_NE (menu, nullptr);
+
+            // JUCE sets a menu against its target: under or over it, flush with one of its sides.
+            const auto m = menu->getScreenBounds();
+            const auto t = c.control.getScreenBounds();
+            EXPECT_TRUE (m.getY() == t.getBottom() || m.getBottom() == t.getY())
+                << m.toString() << " / " << t.toString();
+            EXPECT_TRUE (m.getX() == t.getX() || m.getRight() == t.getRight()) << m.toString() << " / " << t.toString();
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpUntil ([] { return shownMenuWindow() == nullptr; });
+        }
+    }
 }
