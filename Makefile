@@ -19,7 +19,7 @@ ifneq ($(CCACHE),)
   export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: all deps configure build test run bench screenshot sanitize tsan fuzz format clean
+.PHONY: all deps configure build test run bench screenshot sanitize tsan fuzz format clean daw-test
 
 all: build
 
@@ -103,6 +103,12 @@ fuzz: deps
 	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/state ../tests/fuzz/seeds/state
 	cd build-fuzz && UBSAN_OPTIONS=print_stacktrace=1 ./tests/fuzz/preset_file_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	  -timeout=10 -rss_limit_mb=4096 -max_len=262144 -dict=../tests/fuzz/xml.dict corpus/preset ../tests/fuzz/seeds/preset
+
+# The built plug-in rendered by Debian's Ardour 7, headless through ardour7-lua in a throw-away HOME:
+# mono (strict I/O on and off) and stereo tracks at +7 st, exported, checked, saved and reopened.
+daw-test: build
+	@$(MAKE) --no-print-directory deps PACKAGES=ardour
+	tests/daw/daw-test.sh $(VST3) $(BUILD)/tests/daw/daw_check
 
 # Applies .clang-format to every C++ file the repository tracks (Debian's clang-format).
 format:
