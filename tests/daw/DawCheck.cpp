@@ -97,11 +97,11 @@ int main (int argc, char** argv)
         while (rise + 64 < (int) y.size() && audio::rms (y.data() + rise, 64) < 0.5 * rms)
             ++rise;
         const int error = rise + 32 - onset;
-        report (
-            std::abs (error) <= 128,
-            label
-                + format (": onset at sample %.0f, %+.0f from the tone's once Ardour takes off the reported latency",
-                          rise + 32, error));
+        report (std::abs (error) <= 128,
+                label
+                    + format (
+                        ": onset at sample %.0f, %+.0f from the tone's onset, the reported latency taken off by Ardour",
+                        rise + 32, error));
     }
 
     // Ardour feeds a strict-I/O mono track to the first input only, and the voice is formed from

@@ -327,6 +327,10 @@ TEST (RawVst3, EachHostsCallsGiveTheVoiceOrSilenceNeverLeftovers)
         }
 
         ASSERT_FALSE (r.outputs.empty());
+        if (c.sendsWhatItReads)
+        {
+            EXPECT_EQ (r.outputs.size(), 2u) << "the arrangement read back has a mono output";
+        }
         for (size_t ch = 0; ch < r.outputs.size(); ++ch)
         {
             const auto& y = r.outputs[ch];
