@@ -56,13 +56,16 @@ for _, l in ipairs (layouts) do
 	tracks[l.name] = t
 end
 
--- Record once the generator's gain has settled, so each take starts at full level.
-ARDOUR.LuaAPI.usleep (1000000)
+-- Record once the generator's gain has glided up to its setting, so each take starts at full level,
+-- and for as many samples as the exports need, however slowly a loaded machine runs the engine.
+local function toneLevel () return tone:peak_meter ():meter_level (0, ARDOUR.MeterType.MeterPeak) end
+check (wait (function () return toneLevel () >= -6.1 end, 20),
+       string.format ("generator: 220 Hz at %.1f dBFS peak before recording", toneLevel ()))
 for _, t in pairs (tracks) do t:rec_enable_control ():set_value (1, PBD.GroupControlDisposition.NoGroup) end
 Session:maybe_enable_record (false)
 Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 wait (function () return Session:transport_rolling () end, 5)
-ARDOUR.LuaAPI.usleep (2200000)
+wait (function () return Session:transport_sample () >= length + rate / 2 end, 30)
 Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 wait (function () return not Session:transport_rolling () end, 5)
 for _, t in pairs (tracks) do t:rec_enable_control ():set_value (0, PBD.GroupControlDisposition.NoGroup) end
