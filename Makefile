@@ -21,7 +21,7 @@ ifneq ($(CCACHE),)
   export CCACHE_BASEDIR := $(CURDIR)
 endif
 
-.PHONY: all deps configure build test run bench screenshot sanitize tsan fuzz format clean live-test
+.PHONY: all deps configure build test run bench screenshot sanitize tsan fuzz format clean live-test daw-test
 
 all: build
 
@@ -117,6 +117,12 @@ live-test: build
 	@$(MAKE) --no-print-directory deps PACKAGES="jackd2 xdotool"
 	xvfb-run -a -s "-screen 0 1280x1024x24" tests/live/live-test.sh $(STANDALONE) \
 	  $(BUILD)/tests/live/live_settings $(BUILD)/tests/live/jack_probe
+
+# The built plug-in rendered by Debian's Ardour 7, headless through ardour7-lua in a throw-away HOME:
+# mono (strict I/O on and off) and stereo tracks at +7 st, exported, checked, saved and reopened.
+daw-test: build
+	@$(MAKE) --no-print-directory deps PACKAGES=ardour
+	tests/daw/daw-test.sh $(VST3) $(BUILD)/tests/daw/daw_check
 
 # Applies .clang-format to every C++ file the repository tracks (Debian's clang-format).
 format:

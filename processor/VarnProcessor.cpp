@@ -103,14 +103,6 @@ void VarnProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         // Mono in, stereo out: the engine hears the one input on both sides.
         juce::FloatVectorOperations::copy (channels[1], channels[0], numSamples);
     }
-    else if (engineChannels == 1 && inputChannels >= 2)
-    {
-        // Stereo in, mono out: the engine hears the mean of both inputs, as it forms for stereo.
-        const float* right = buffer.getReadPointer (1);
-
-        for (int k = 0; k < numSamples; ++k)
-            channels[0][k] = (channels[0][k] + right[k]) * 0.5f;
-    }
 
     for (int start = 0; start < numSamples; start += VarnEngine::maxChunk)
     {
@@ -244,12 +236,13 @@ void VarnProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool VarnProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    // Mono or stereo on each side: a host's mono track may ask for stereo in and mono out.
-    const auto monoOrStereo = [] (const juce::AudioChannelSet& set) {
-        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
-    };
+    // The output is always stereo: a host may ask for a mono output and still hand over the two
+    // channels it scanned, and JUCE's VST3 wrapper silences every block whose counts differ from
+    // the layout. A mono track then takes the first output channel.
+    const auto in = layouts.getMainInputChannelSet();
 
-    return monoOrStereo (layouts.getMainInputChannelSet()) && monoOrStereo (layouts.getMainOutputChannelSet());
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -222,10 +222,8 @@ TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
 {
     using Set = juce::AudioChannelSet;
     const std::pair<Set, Set> layouts[] = {
-        { Set::mono(), Set::mono() },
         { Set::stereo(), Set::stereo() },
         { Set::mono(), Set::stereo() },
-        { Set::stereo(), Set::mono() },
     };
 
     constexpr double rate = 48000.0;
@@ -306,5 +304,23 @@ TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
 
             plugin->releaseResources();
         }
+    }
+}
+
+// Hosts that ask for a mono output (a strict-I/O mono track) get stereo out and keep it.
+TEST (HostedVst3, RefusesEveryMonoOutputAndKeepsStereoOut)
+{
+    using Set = juce::AudioChannelSet;
+
+    for (const auto& in : { Set::mono(), Set::stereo() })
+    {
+        auto plugin = HostedPlugin::create();
+        ASSERT_NE (plugin, nullptr);
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (Set::mono());
+        EXPECT_FALSE (plugin->setBusesLayout (layout)) << in.getDescription();
+        EXPECT_EQ (plugin->getBusesLayout().getMainOutputChannelSet(), Set::stereo()) << in.getDescription();
     }
 }

@@ -2,6 +2,7 @@
 #include "processor/ProcessorFixture.h"
 
 #include "common/AudioMeasure.h"
+#include "engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +53,6 @@ Channels render (VarnProcessor& processor, Channels channels)
     return channels;
 }
 
-std::vector<float> meanOf (const std::vector<float>& a, const std::vector<float>& b)
-{
-    std::vector<float> mean (a.size());
-    for (size_t k = 0; k < a.size(); ++k)
-        mean[k] = (a[k] + b[k]) * 0.5f;
-    return mean;
-}
-
 void expectSame (const std::vector<float>& actual, const std::vector<float>& expected, float tolerance,
                  const std::string& what)
 {
@@ -70,33 +63,6 @@ void expectSame (const std::vector<float>& actual, const std::vector<float>& exp
 
 const int engines[] = { EngineType::natural, EngineType::smooth };
 } // namespace
-
-// The placement that came out silent on a mono track: the host sends two channels and takes one.
-TEST (ChannelLayouts, StereoInMonoOutIsTheMonoResultOfTheMean)
-{
-    const auto voice = audio::harmonicTone (170.0, 48000.0, 24000);
-    const auto other = audio::sine (260.0, 48000.0, 24000, 0.3f);
-
-    for (const int engineType : engines)
-    {
-        // Both sides the same mono signal, then two different sides.
-        for (const bool differentSides : { false, true })
-        {
-            const auto& right = differentSides ? other : voice;
-            const auto what =
-                "engine " + std::to_string (engineType) + (differentSides ? ", different sides" : ", same sides");
-
-            auto stereoToMono = makeProcessor (Set::stereo(), Set::mono(), engineType);
-            const auto out = render (*stereoToMono, { voice, right });
-
-            auto monoToMono = makeProcessor (Set::mono(), Set::mono(), engineType);
-            const auto expected = render (*monoToMono, { meanOf (voice, right) });
-
-            ASSERT_GT (audio::rms (expected[0]), 0.05) << what;
-            expectSame (out[0], expected[0], 1.0e-6f, what);
-        }
-    }
-}
 
 TEST (ChannelLayouts, MonoInStereoOutIsTheStereoResultWithTheInputOnBothSides)
 {
@@ -133,14 +99,18 @@ TEST (ChannelLayouts, BuffersWithOtherChannelCountsStayInsideTheBuffer)
     const auto voice = audio::harmonicTone (170.0, 48000.0, 6000);
     const auto noise = audio::whiteNoise (6000, 0.5f, 3);
 
-    auto reference = makeProcessor (Set::mono(), Set::mono(), EngineType::smooth);
-    const auto mono = render (*reference, { voice })[0];
+    // The engine alone on one channel, with the settings makeProcessor gives.
+    auto mono = voice;
+    EngineRig rig;
+    rig.settings().engineType = EngineType::smooth;
+    rig.settings().pitchSemitones = 5.0f;
+    rig.settings().width = 40.0f * 0.01f;
+    rig.settings().dry = 30.0f * 0.01f;
+    rig.runMono (mono);
 
     const std::pair<Set, Set> layouts[] = {
-        { Set::mono(), Set::mono() },
         { Set::stereo(), Set::stereo() },
         { Set::mono(), Set::stereo() },
-        { Set::stereo(), Set::mono() },
     };
 
     for (const auto& [in, out] : layouts)
@@ -151,8 +121,8 @@ TEST (ChannelLayouts, BuffersWithOtherChannelCountsStayInsideTheBuffer)
         expectSame (render (*fewer, { voice })[0], mono, 0.0f, (what + ", one channel").toStdString());
 
         // Four channels: those past the layout's channels come back silent, the others as with
-        // a buffer of the layout's own size, and an input channel past the outputs as it came.
-        const int inputs = in.size(), used = juce::jmax (in.size(), out.size());
+        // a buffer of the layout's own size.
+        const int used = juce::jmax (in.size(), out.size());
         auto exact = makeProcessor (in, out, EngineType::smooth);
         Channels own { voice, noise };
         own.resize ((size_t) used);
@@ -169,9 +139,6 @@ TEST (ChannelLayouts, BuffersWithOtherChannelCountsStayInsideTheBuffer)
                 EXPECT_EQ (audio::rms (four[(size_t) ch]), 0.0) << channel;
             else
                 expectSame (four[(size_t) ch], expected[(size_t) ch], 0.0f, channel);
-
-            if (ch < inputs && ch >= out.size())
-                expectSame (four[(size_t) ch], noise, 0.0f, channel);
         }
 
         EXPECT_GT (audio::rms (four[0]), 0.05) << what;
@@ -190,8 +157,10 @@ TEST (ChannelLayouts, BuffersWithOtherChannelCountsStayInsideTheBuffer)
 TEST (ChannelLayouts, ALayoutChangeBetweenPreparesLeavesNoOldAudio)
 {
     const std::pair<Set, Set> sequence[] = {
-        { Set::stereo(), Set::stereo() }, { Set::mono(), Set::stereo() }, { Set::stereo(), Set::mono() },
-        { Set::mono(), Set::mono() },     { Set::mono(), Set::stereo() }, { Set::stereo(), Set::stereo() },
+        { Set::stereo(), Set::stereo() },
+        { Set::mono(), Set::stereo() },
+        { Set::stereo(), Set::stereo() },
+        { Set::mono(), Set::stereo() },
     };
 
     for (const int engineType : engines)

@@ -34,17 +34,21 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAfterPrepare)
         GTEST_SKIP() << "a sanitizer owns malloc in this build";
 
     using Set = juce::AudioChannelSet;
-    const std::pair<Set, Set> layouts[] = {
-        { Set::stereo(), Set::stereo() },
-        { Set::mono(), Set::mono() },
-        { Set::mono(), Set::stereo() },
-        { Set::stereo(), Set::mono() },
+    // Each layout with the buffer a host hands over; one channel where a host sends fewer.
+    const struct
+    {
+        Set in, out;
+        int bufferChannels;
+    } layouts[] = {
+        { Set::stereo(), Set::stereo(), 2 },
+        { Set::mono(), Set::stereo(), 2 },
+        { Set::stereo(), Set::stereo(), 1 },
     };
 
     const auto signal = audio::harmonicTone (180.0, 48000.0, 48000);
     juce::MidiBuffer midi;
 
-    for (const auto& [in, out] : layouts)
+    for (const auto& [in, out, bufferChannels] : layouts)
     {
         VarnProcessor processor;
         juce::AudioProcessor::BusesLayout layout;
@@ -53,8 +57,9 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAfterPrepare)
         ASSERT_TRUE (processor.setBusesLayout (layout));
         processor.prepareToPlay (48000.0, 512);
 
-        const auto what = in.getDescription() + " in, " + out.getDescription() + " out";
-        juce::AudioBuffer<float> buffer (juce::jmax (in.size(), out.size()), 1024);
+        const auto what = in.getDescription() + " in, " + out.getDescription() + " out, "
+                          + juce::String (bufferChannels) + " channels";
+        juce::AudioBuffer<float> buffer (bufferChannels, 1024);
         size_t position = 0;
 
         for (const auto& scene : scenes)

@@ -75,7 +75,7 @@ TEST (VarnProcessor, ReportsTheLatencyOnlyWhenItChanges)
     processor.removeListener (&listener);
 }
 
-TEST (VarnProcessor, AcceptsMonoOrStereoOnEachSideAndNothingElse)
+TEST (VarnProcessor, AcceptsMonoOrStereoInWithStereoOutAndNothingElse)
 {
     VarnProcessor processor;
     using Set = juce::AudioChannelSet;
@@ -85,10 +85,12 @@ TEST (VarnProcessor, AcceptsMonoOrStereoOnEachSideAndNothingElse)
         Set in, out;
         bool accepted;
     } rows[] = {
-        { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::stereo(), true },
-        { Set::stereo(), Set::mono(), true },
+        // A mono output would be silenced by a host that sends the channels it scanned.
+        { Set::mono(), Set::mono(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::mono(), false },
         { Set::create5point1(), Set::create5point1(), false },
         { Set::quadraphonic(), Set::quadraphonic(), false },
         { Set::createLCR(), Set::stereo(), false },
@@ -208,10 +210,10 @@ TEST (VarnProcessor, ConvertsParametersIntoEngineSettingsEveryBlock)
     EXPECT_EQ (s.pitchSemitones, 3.0f);
 }
 
-TEST (VarnProcessor, MonoLayoutRunsTheEngineOnOneChannel)
+// No layout has one output, but a host may still hand over a single channel.
+TEST (VarnProcessor, AOneChannelBufferRunsTheEngineOnOneChannel)
 {
     VarnProcessor processor;
-    ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
     processor.prepareToPlay (48000.0, 512);
     setPlain (processor, "dry", 50.0f);
 
