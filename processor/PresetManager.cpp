@@ -81,6 +81,7 @@ void PresetManager::loadFactoryPreset (int index)
             setPlainValue (*parameter, value);
 
     currentName = program.name;
+    rememberEntry ({ program.name, index, {} });
 }
 
 bool PresetManager::isExcluded (const juce::String& parameterId) const
@@ -148,6 +149,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
         onPresetLoaded (*xml);
 
     currentName = file.getFileNameWithoutExtension();
+    rememberEntry ({ file.getFileNameWithoutExtension(), -1, file });
     return true;
 }
 
@@ -202,12 +204,46 @@ bool PresetManager::savePresetFile (int result, const juce::String& enteredName)
         return false;
 
     currentName = presetName;
+    rememberEntry ({ presetName, -1, file });
     return true;
 }
 
 //==============================================================================
+void PresetManager::rememberEntry (Entry entry)
+{
+    const juce::SpinLock::ScopedLockType scoped (lastEntryLock);
+    std::swap (lastEntry, entry);
+    // The replaced entry is released after the lock.
+}
+
+PresetManager::Entry PresetManager::rememberedEntry() const
+{
+    const juce::SpinLock::ScopedLockType scoped (lastEntryLock);
+    return lastEntry;
+}
+
+int PresetManager::rememberedIndex (const juce::Array<juce::File>& userFiles) const
+{
+    const auto entry = rememberedEntry();
+
+    // A name set since (a state blob, a failed load elsewhere) no longer names this entry.
+    if (entry.name.isEmpty() || entry.name != currentName.get())
+        return -1;
+
+    const auto numFactory = (int) factoryPrograms.size();
+
+    if (entry.factoryIndex >= 0)
+        return entry.factoryIndex < numFactory ? entry.factoryIndex : -1;
+
+    const auto j = userFiles.indexOf (entry.userFile);
+    return j >= 0 ? numFactory + j : -1;
+}
+
 int PresetManager::getCurrentIndex (const juce::Array<juce::File>& userFiles) const
 {
+    if (const auto remembered = rememberedIndex (userFiles); remembered >= 0)
+        return remembered;
+
     const auto name = currentName.get();
     const auto numFactory = (int) factoryPrograms.size();
 
@@ -244,12 +280,20 @@ void PresetManager::stepPreset (int delta)
 juce::PopupMenu PresetManager::buildPresetMenu (const juce::Array<juce::File>& userFiles) const
 {
     const auto name = currentName.get();
+    const auto remembered = rememberedIndex (userFiles);
+    const auto numFactory = (int) factoryPrograms.size();
+    const auto isTicked = [&] (int index, const juce::String& itemName) {
+        return remembered >= 0 ? index == remembered : itemName == name;
+    };
     juce::PopupMenu menu;
 
     menu.addSectionHeader ("FACTORY");
 
-    for (size_t i = 0; i < factoryPrograms.size(); ++i)
-        menu.addItem ((int) i + 1, factoryPrograms[i].name, true, factoryPrograms[i].name == name);
+    for (int i = 0; i < numFactory; ++i)
+    {
+        const auto& programName = factoryPrograms[(size_t) i].name;
+        menu.addItem (i + 1, programName, true, isTicked (i, programName));
+    }
 
     if (! userFiles.isEmpty())
     {
@@ -258,7 +302,7 @@ juce::PopupMenu PresetManager::buildPresetMenu (const juce::Array<juce::File>& u
         for (int j = 0; j < userFiles.size(); ++j)
         {
             const auto fileName = nameOf (userFiles.getReference (j));
-            menu.addItem (firstUserItemId + j, fileName, true, fileName == name);
+            menu.addItem (firstUserItemId + j, fileName, true, isTicked (numFactory + j, fileName));
         }
     }
 
