@@ -317,6 +317,10 @@ void PresetManager::showPresetMenu (juce::Component* target, std::function<void(
     auto userFiles = getUserPresetFiles();
     auto menu = buildPresetMenu (userFiles);
 
+    // A menu window is no child of its target: without this it draws with JUCE's default look.
+    if (target != nullptr)
+        menu.setLookAndFeel (&target->getLookAndFeel());
+
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
                         makePresetMenuCallback (std::move (userFiles), target, std::move (onChange)));
 }
@@ -367,6 +371,11 @@ std::unique_ptr<juce::AlertWindow> PresetManager::createSaveDialog (juce::Compon
 {
     auto dialog = std::make_unique<juce::AlertWindow> (
         "Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, target);
+
+    // Before the field is added: it takes its font from the look and feel it sees then.
+    if (target != nullptr)
+        dialog->setLookAndFeel (&target->getLookAndFeel());
+
     dialog->addTextEditor ("name", initialSaveName(), {}, false);
     dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -391,6 +400,32 @@ void PresetManager::showSaveDialog (juce::Component* target, std::function<void(
         true,
         juce::ModalCallbackFunction::create (makeSaveCallback (std::move (enteredName), target, std::move (onChange))),
         true);
+
+    focusNameField (dialog);
+}
+
+void PresetManager::focusNameField (juce::AlertWindow* dialog, int attemptsLeft)
+{
+    // A window manager may map the dialog, and so let it take the focus, only a little later.
+    auto* field = dialog->getTextEditor ("name");
+
+    if (field == nullptr)
+        return;
+
+    field->grabKeyboardFocus();
+
+    if (field->hasKeyboardFocus (false))
+    {
+        field->selectAll();
+        return;
+    }
+
+    if (attemptsLeft > 0)
+        juce::Timer::callAfterDelay (
+            20, [safeDialog = juce::Component::SafePointer<juce::AlertWindow> (dialog), attemptsLeft] {
+                if (safeDialog != nullptr && safeDialog->isCurrentlyModal())
+                    focusNameField (safeDialog.getComponent(), attemptsLeft - 1);
+            });
 }
 
 std::function<void (int)> PresetManager::makeSaveCallback (std::function<juce::String()> enteredName,

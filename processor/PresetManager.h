@@ -117,6 +117,7 @@ private:
     Entry lastEntry;
 
     void showSaveDialog (juce::Component* target, std::function<void()> onChange);
+    static void focusNameField (juce::AlertWindow* dialog, int attemptsLeft = 50);
     juce::File presetFileFor (const juce::String& presetName) const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManager)
