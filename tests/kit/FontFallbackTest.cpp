@@ -3,6 +3,7 @@
 // from Debian's fonts-droid-fallback and fonts-lexi-gulim, which `make deps` installs.
 #include "kit/HeaderControls.h"
 #include "kit/KitFixture.h"
+#include "kit/LookAndFeel.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 #include "kit/WidgetFixture.h"
@@ -122,4 +123,55 @@ TEST (FontFallback, EveryWeightFindsAFaceAndKeepsIt)
         // Looked up once: the same text gets the same face again, at any height.
         EXPECT_EQ (zeb::makeFont (20.0f, weight, kana).getTypefacePtr(), first.getTypefacePtr());
     }
+}
+
+TEST (FontFallback, MenuItemsDrawTheirTextInTheFaceItNeeds)
+{
+    ScopedTheme dark (false);
+    zeb::zeb_default::LookAndFeel lookAndFeel;
+    zeb::zeb_default::applyTheme (lookAndFeel);
+    const juce::Rectangle<int> area (0, 0, 220, 24);
+
+    const auto item = [&] (const juce::String& text, bool highlighted, bool ticked, bool viaJuce) {
+        return kittest::render (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g) {
+            if (viaJuce)
+                lookAndFeel.juce::LookAndFeel_V4::drawPopupMenuItem (g, area, false, true, highlighted, ticked, false,
+                                                                     text, {}, nullptr, nullptr);
+            else
+                lookAndFeel.drawPopupMenuItem (g, area, false, true, highlighted, ticked, false, text, {}, nullptr,
+                                               nullptr);
+        });
+    };
+
+    for (bool highlighted : { false, true })
+        for (bool ticked : { false, true })
+        {
+            SCOPED_TRACE (juce::String (highlighted ? "highlighted" : "plain") + (ticked ? ", ticked" : ""));
+
+            for (const auto& text : { juce::String ("Giant"), juce::String ("Save preset..."), utf8 ("Caf\xc3\xa9") })
+                EXPECT_EQ (kittest::maxDifference (item (text, highlighted, ticked, false),
+                                                   item (text, highlighted, ticked, true)),
+                           0)
+                    << text;
+
+            // Pairs of the same characters in another order: in Poppins alone both draw the same boxes.
+            const std::pair<juce::String, juce::String> pairs[] = { { han, reversed (han) },
+                                                                    { kana, reversed (kana) },
+                                                                    { "Giant " + han, "Giant " + reversed (han) } };
+            for (const auto& [text, shuffled] : pairs)
+            {
+                SCOPED_TRACE (text);
+                ASSERT_EQ (kittest::maxDifference (item (text, highlighted, ticked, true),
+                                                   item (shuffled, highlighted, ticked, true)),
+                           0);
+                const auto drawn = item (text, highlighted, ticked, false);
+                EXPECT_GT (kittest::maxDifference (drawn, item (shuffled, highlighted, ticked, false)), 100);
+
+                // The tick and the highlight stay where JUCE puts them.
+                const auto blank = item ({}, highlighted, ticked, true);
+                const juce::Rectangle<int> tickArea (0, 0, 22, 24);
+                EXPECT_EQ (kittest::maxDifference (drawn.getClippedImage (tickArea), blank.getClippedImage (tickArea)),
+                           0);
+            }
+        }
 }
