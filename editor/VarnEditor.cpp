@@ -9,6 +9,7 @@ VarnEditor::VarnEditor (VarnProcessor& processorToUse)
     accents.primary = juce::Colour (0xff3ff0c4);
     accents.secondary = juce::Colour (0xffff4fd8);
     zeb::zeb_default::applyTheme (lookAndFeel);
+    lightThemeApplied = zeb::zeb_default::lightTheme.load();
 
     ownedContent = std::make_unique<VarnContent> (processorToUse, [this] { themeChanged(); });
     setContent (ownedContent.get());
@@ -36,6 +37,10 @@ VarnEditor::~VarnEditor()
 
 void VarnEditor::onTimerTick()
 {
+    // A flip in another editor of the process reaches this one's menus, dialog and paint too.
+    if (zeb::zeb_default::lightTheme.load() != lightThemeApplied)
+        themeChanged();
+
     if (ownedContent != nullptr)
         ownedContent->tick();
 }
@@ -43,6 +48,7 @@ void VarnEditor::onTimerTick()
 void VarnEditor::themeChanged()
 {
     zeb::zeb_default::applyTheme (lookAndFeel);
+    lightThemeApplied = zeb::zeb_default::lightTheme.load();
     sendLookAndFeelChange();
     repaint();
 

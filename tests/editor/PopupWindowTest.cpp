@@ -142,3 +142,29 @@ TEST_F (PopupWindowTest, TypingInTheSaveDialogReplacesTheOfferedName)
     EXPECT_EQ (processor.presetManager.currentName.get(), "Bot");
     EXPECT_TRUE (PresetManager::getPresetsFolder().getChildFile ("Bot.zebp").existsAsFile());
 }
+
+TEST_F (PopupWindowTest, AFlipInAnotherEditorReachesThisOnesMenus)
+{
+    VarnProcessor otherProcessor;
+    VarnEditor other (otherProcessor);
+    other.addToDesktop (0);
+    other.setVisible (true);
+    pumpMessages (100);
+
+    for (bool light : { true, false })
+    {
+        SCOPED_TRACE (light ? "light" : "dark");
+        zeb::zeb_default::lightTheme = light;
+        other.getContent()->header.themeToggle.onChange(); // flipped in the other editor
+        pumpMessages (100);                                // a few of this editor's ticks
+
+        content().onPresetBoxClicked();
+        auto* menu = openPopup();
+        ASSERT_NE (menu, nullptr);
+        pumpMessages (50);
+        const auto image = render (*menu);
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 8, image.getHeight() / 2),
+                   juce::Colour (light ? 0xffffffff : 0xff0b1018));
+        closePopups();
+    }
+}
