@@ -91,9 +91,18 @@ TEST (FontFallback, LatinTextsDrawExactlyAsPoppins)
 TEST (FontFallback, NamesInCjkDrawRealGlyphsInThePresetBox)
 {
     ScopedTheme dark (false);
-    const juce::String names[] = { han, kana, hangul, "Giant " + han, juce::String::repeatedString (han, 32) };
+    // Each name with the same number of characters in another order or of another kind: boxes
+    // would draw both alike.
+    const std::pair<juce::String, juce::String> names[] = {
+        { han, reversed (han) },
+        { kana, reversed (kana) },
+        { hangul, reversed (hangul) },
+        { "Giant " + han, "Giant " + reversed (han) },
+        { juce::String::repeatedString (han, 32), juce::String::repeatedString (reversed (han), 32) },
+        { han.substring (0, 1), han.substring (1, 2) },
+    };
 
-    for (const auto& name : names)
+    for (const auto& [name, other] : names)
     {
         SCOPED_TRACE (name.substring (0, 12));
         // Poppins alone would draw empty boxes for all of them.
@@ -103,10 +112,10 @@ TEST (FontFallback, NamesInCjkDrawRealGlyphsInThePresetBox)
         EXPECT_EQ (charactersWithoutGlyph (font, name), "")
             << "no installed face draws these (make deps installs fonts-droid-fallback and fonts-lexi-gulim)";
 
-        // Boxes are all alike: with real glyphs the same characters in another order draw
-        // something else, and the name draws ink where an empty name leaves none.
+        // With real glyphs the other name draws something else, and the name draws ink where an
+        // empty name leaves none.
         const auto box = renderBox (name);
-        EXPECT_GT (kittest::maxDifference (box, renderBox (reversed (name))), 100);
+        EXPECT_GT (kittest::maxDifference (box, renderBox (other)), 100);
         EXPECT_GT (kittest::maxDifference (box, renderBox ({})), 100);
     }
 }
