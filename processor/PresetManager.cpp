@@ -226,7 +226,7 @@ int PresetManager::rememberedIndex (const juce::Array<juce::File>& userFiles) co
 {
     const auto entry = rememberedEntry();
 
-    // A name set since (a state blob, a failed load elsewhere) no longer names this entry.
+    // A name set since by other means (a state blob, a host) no longer names this entry.
     if (entry.name.isEmpty() || entry.name != currentName.get())
         return -1;
 
