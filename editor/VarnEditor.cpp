@@ -19,6 +19,13 @@ VarnEditor::~VarnEditor()
 {
     stopTimer();
 
+    // A menu or the save dialog opened here may outlive the editor: it falls back to JUCE's own
+    // look instead of holding on to the look and feel that goes with the editor.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* popup = desktop.getComponent (i); popup != this && &popup->getLookAndFeel() == &lookAndFeel)
+            popup->setLookAndFeel (nullptr);
+
     // Written here, once: the content goes before the base destructor would write it.
     if (sizeSavePending)
     {
