@@ -9,9 +9,10 @@ STANDALONE  = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/Standalone/ZEB-VARN
 VST3        = $(BUILD)/targets/ZebVarn_artefacts/$(CONFIG)/VST3/ZEB-VARN.vst3
 
 # Debian packages the build needs; juce-modules-source brings juceaide and JUCE's -dev packages.
-# xvfb and xauth give the tests that open windows a virtual display (xvfb-run).
+# xvfb and xauth give the tests that open windows a virtual display (xvfb-run). The two font
+# packages give the font tests faces for Chinese, Japanese and Korean in files JUCE 7 reads (.ttf).
 PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev libhwy-dev \
-           xvfb xauth
+           xvfb xauth fonts-droid-fallback fonts-lexi-gulim
 # The JACK headers, for the standalone's JACK devices (libjack itself is opened at run time).
 PACKAGES += libjack-jackd2-dev
 

@@ -208,6 +208,8 @@ std::function<void (int)> VarnContent::makeMenuResultCallback() const
 
 void VarnContent::onMenuClicked()
 {
-    buildHeaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuButton),
-                                     juce::ModalCallbackFunction::create (makeMenuResultCallback()));
+    auto menu = buildHeaderMenu();
+    menu.setLookAndFeel (&header.menuButton.getLookAndFeel()); // a menu window inherits no look
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&header.menuButton),
+                        juce::ModalCallbackFunction::create (makeMenuResultCallback()));
 }

@@ -9,6 +9,7 @@ VarnEditor::VarnEditor (VarnProcessor& processorToUse)
     accents.primary = juce::Colour (0xff3ff0c4);
     accents.secondary = juce::Colour (0xffff4fd8);
     zeb::zeb_default::applyTheme (lookAndFeel);
+    lightThemeApplied = zeb::zeb_default::lightTheme.load();
 
     ownedContent = std::make_unique<VarnContent> (processorToUse, [this] { themeChanged(); });
     setContent (ownedContent.get());
@@ -17,6 +18,13 @@ VarnEditor::VarnEditor (VarnProcessor& processorToUse)
 VarnEditor::~VarnEditor()
 {
     stopTimer();
+
+    // A menu or the save dialog opened here may outlive the editor: it falls back to JUCE's own
+    // look instead of holding on to the look and feel that goes with the editor.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* popup = desktop.getComponent (i); popup != this && &popup->getLookAndFeel() == &lookAndFeel)
+            popup->setLookAndFeel (nullptr);
 
     // Written here, once: the content goes before the base destructor would write it.
     if (sizeSavePending)
@@ -36,6 +44,10 @@ VarnEditor::~VarnEditor()
 
 void VarnEditor::onTimerTick()
 {
+    // A flip in another editor of the process reaches this one's menus, dialog and paint too.
+    if (zeb::zeb_default::lightTheme.load() != lightThemeApplied)
+        themeChanged();
+
     if (ownedContent != nullptr)
         ownedContent->tick();
 }
@@ -43,6 +55,7 @@ void VarnEditor::onTimerTick()
 void VarnEditor::themeChanged()
 {
     zeb::zeb_default::applyTheme (lookAndFeel);
+    lightThemeApplied = zeb::zeb_default::lightTheme.load();
     sendLookAndFeelChange();
     repaint();
 

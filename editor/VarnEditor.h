@@ -24,5 +24,8 @@ private:
 
     std::unique_ptr<VarnContent> ownedContent;
 
+    // The theme this editor's look and feel was last given; another editor may flip the flag.
+    bool lightThemeApplied = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnEditor)
 };

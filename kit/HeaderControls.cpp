@@ -209,6 +209,7 @@ void PresetBox::paint (juce::Graphics& g)
     g.drawText (caption, inner, juce::Justification::centredLeft, true);
 
     g.setColour (p.text);
+    g.setFont (makeFont (12.0f, 0, presetName));
     g.drawText (presetName, nameArea, juce::Justification::centredLeft, true);
 
     g.setColour (p.textSecondary);

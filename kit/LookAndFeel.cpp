@@ -133,6 +133,52 @@ juce::Font LookAndFeel::getPopupMenuFont()
     return makeFont (14.0f, 0);
 }
 
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                     const juce::String& text, const juce::String& shortcutKeyText,
+                                     const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    const auto menuFont = getPopupMenuFont();
+    auto font = makeFont (menuFont.getHeight(), 0, text);
+
+    if (isSeparator || font.getTypefacePtr() == menuFont.getTypefacePtr())
+    {
+        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+                                                 text, shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    // JUCE draws the highlight, the tick and the arrow; the text goes in the area it would take.
+    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, false, isActive, isHighlighted, isTicked, hasSubMenu, {},
+                                             shortcutKeyText, icon, textColour);
+
+    auto r = area.reduced (1);
+    r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
+    const auto maxFontHeight = (float) r.getHeight() / 1.3f;
+
+    if (font.getHeight() > maxFontHeight)
+        font.setHeight (maxFontHeight);
+
+    r.removeFromLeft (juce::roundToInt (maxFontHeight));
+
+    if (icon != nullptr)
+        r.removeFromLeft (juce::roundToInt (maxFontHeight * 0.5f));
+
+    if (hasSubMenu)
+        r.removeFromRight ((int) (0.6f * menuFont.getAscent()));
+
+    r.removeFromRight (3);
+
+    if (isHighlighted && isActive)
+        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
+    else
+        g.setColour ((textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId))
+                         .withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+
+    g.setFont (font);
+    g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
+}
+
 juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 {
     return makeFont (juce::jlimit (10.0f, 14.0f, 0.6f * (float) label.getHeight()), 1);

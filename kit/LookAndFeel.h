@@ -25,6 +25,13 @@ public:
     void drawPopupMenuBackground (juce::Graphics& g, int width, int height) override;
     juce::Font getPopupMenuFont() override;
 
+    /** JUCE's item; a text with characters that Poppins lacks is drawn in the font that makeFont
+        gives for that text, where JUCE would have drawn it. */
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+
     juce::Font getLabelFont (juce::Label& label) override;
 
     /** Draws the knob; a slider property "bipolar" starts the value arc at the top. The

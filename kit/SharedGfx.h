@@ -40,6 +40,11 @@ private:
 /** A font of the given height: weight 2 or more is bold, 1 medium, anything else regular. */
 juce::Font makeFont (float height, int weight);
 
+/** The same font for drawing text, unless text holds characters that the Poppins face has no
+    glyph for: then an installed face that has them (JUCE 7 falls back to no other face and draws
+    empty boxes). The face is looked up once per text and weight and kept; message thread. */
+juce::Font makeFont (float height, int weight, const juce::String& text);
+
 /** The system's sans-serif font of the given height, for the few symbols the embedded faces lack
     (JUCE 7 falls back to no other font for a missing glyph and draws an empty box instead). */
 juce::Font makeSymbolFont (float height);

@@ -81,6 +81,7 @@ void PresetManager::loadFactoryPreset (int index)
             setPlainValue (*parameter, value);
 
     currentName = program.name;
+    rememberEntry ({ program.name, index, {} });
 }
 
 bool PresetManager::isExcluded (const juce::String& parameterId) const
@@ -148,6 +149,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
         onPresetLoaded (*xml);
 
     currentName = file.getFileNameWithoutExtension();
+    rememberEntry ({ file.getFileNameWithoutExtension(), -1, file });
     return true;
 }
 
@@ -202,12 +204,46 @@ bool PresetManager::savePresetFile (int result, const juce::String& enteredName)
         return false;
 
     currentName = presetName;
+    rememberEntry ({ presetName, -1, file });
     return true;
 }
 
 //==============================================================================
+void PresetManager::rememberEntry (Entry entry)
+{
+    const juce::SpinLock::ScopedLockType scoped (lastEntryLock);
+    std::swap (lastEntry, entry);
+    // The replaced entry is released after the lock.
+}
+
+PresetManager::Entry PresetManager::rememberedEntry() const
+{
+    const juce::SpinLock::ScopedLockType scoped (lastEntryLock);
+    return lastEntry;
+}
+
+int PresetManager::rememberedIndex (const juce::Array<juce::File>& userFiles) const
+{
+    const auto entry = rememberedEntry();
+
+    // A name set since by other means (a state blob, a host) no longer names this entry.
+    if (entry.name.isEmpty() || entry.name != currentName.get())
+        return -1;
+
+    const auto numFactory = (int) factoryPrograms.size();
+
+    if (entry.factoryIndex >= 0)
+        return entry.factoryIndex < numFactory ? entry.factoryIndex : -1;
+
+    const auto j = userFiles.indexOf (entry.userFile);
+    return j >= 0 ? numFactory + j : -1;
+}
+
 int PresetManager::getCurrentIndex (const juce::Array<juce::File>& userFiles) const
 {
+    if (const auto remembered = rememberedIndex (userFiles); remembered >= 0)
+        return remembered;
+
     const auto name = currentName.get();
     const auto numFactory = (int) factoryPrograms.size();
 
@@ -244,12 +280,20 @@ void PresetManager::stepPreset (int delta)
 juce::PopupMenu PresetManager::buildPresetMenu (const juce::Array<juce::File>& userFiles) const
 {
     const auto name = currentName.get();
+    const auto remembered = rememberedIndex (userFiles);
+    const auto numFactory = (int) factoryPrograms.size();
+    const auto isTicked = [&] (int index, const juce::String& itemName) {
+        return remembered >= 0 ? index == remembered : itemName == name;
+    };
     juce::PopupMenu menu;
 
     menu.addSectionHeader ("FACTORY");
 
-    for (size_t i = 0; i < factoryPrograms.size(); ++i)
-        menu.addItem ((int) i + 1, factoryPrograms[i].name, true, factoryPrograms[i].name == name);
+    for (int i = 0; i < numFactory; ++i)
+    {
+        const auto& programName = factoryPrograms[(size_t) i].name;
+        menu.addItem (i + 1, programName, true, isTicked (i, programName));
+    }
 
     if (! userFiles.isEmpty())
     {
@@ -258,7 +302,7 @@ juce::PopupMenu PresetManager::buildPresetMenu (const juce::Array<juce::File>& u
         for (int j = 0; j < userFiles.size(); ++j)
         {
             const auto fileName = nameOf (userFiles.getReference (j));
-            menu.addItem (firstUserItemId + j, fileName, true, fileName == name);
+            menu.addItem (firstUserItemId + j, fileName, true, isTicked (numFactory + j, fileName));
         }
     }
 
@@ -272,6 +316,10 @@ void PresetManager::showPresetMenu (juce::Component* target, std::function<void(
 {
     auto userFiles = getUserPresetFiles();
     auto menu = buildPresetMenu (userFiles);
+
+    // A menu window is no child of its target: without this it draws with JUCE's default look.
+    if (target != nullptr)
+        menu.setLookAndFeel (&target->getLookAndFeel());
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
                         makePresetMenuCallback (std::move (userFiles), target, std::move (onChange)));
@@ -323,6 +371,11 @@ std::unique_ptr<juce::AlertWindow> PresetManager::createSaveDialog (juce::Compon
 {
     auto dialog = std::make_unique<juce::AlertWindow> (
         "Save preset", "Name for your preset:", juce::MessageBoxIconType::NoIcon, target);
+
+    // Before the field is added: it takes its font from the look and feel it sees then.
+    if (target != nullptr)
+        dialog->setLookAndFeel (&target->getLookAndFeel());
+
     dialog->addTextEditor ("name", initialSaveName(), {}, false);
     dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -347,6 +400,32 @@ void PresetManager::showSaveDialog (juce::Component* target, std::function<void(
         true,
         juce::ModalCallbackFunction::create (makeSaveCallback (std::move (enteredName), target, std::move (onChange))),
         true);
+
+    focusNameField (dialog);
+}
+
+void PresetManager::focusNameField (juce::AlertWindow* dialog, int attemptsLeft)
+{
+    // A window manager may map the dialog, and so let it take the focus, only a little later.
+    auto* field = dialog->getTextEditor ("name");
+
+    if (field == nullptr)
+        return;
+
+    field->grabKeyboardFocus();
+
+    if (field->hasKeyboardFocus (false))
+    {
+        field->selectAll();
+        return;
+    }
+
+    if (attemptsLeft > 0)
+        juce::Timer::callAfterDelay (
+            20, [safeDialog = juce::Component::SafePointer<juce::AlertWindow> (dialog), attemptsLeft] {
+                if (safeDialog != nullptr && safeDialog->isCurrentlyModal())
+                    focusNameField (safeDialog.getComponent(), attemptsLeft - 1);
+            });
 }
 
 std::function<void (int)> PresetManager::makeSaveCallback (std::function<juce::String()> enteredName,

@@ -50,7 +50,9 @@ public:
     bool savePresetFile (int result, const juce::String& enteredName);
 
     //==============================================================================
-    /** Index of currentName in the combined list (factory programs, then userFiles), or -1. */
+    /** Index of the current preset in the combined list (factory programs, then userFiles), or
+        -1: the entry last loaded or saved while currentName still is its name, else the first
+        entry of that name. */
     int getCurrentIndex (const juce::Array<juce::File>& userFiles) const;
 
     /** Loads the preset delta places away in the combined list, wrapping around. */
@@ -58,7 +60,8 @@ public:
 
     /** The preset menu's items for these user files: "FACTORY", ids 1..N, "MY PRESETS" with ids
         1000.. when there are files, a separator, 5000 "Save preset..." and 5001
-        "Open presets folder"; items named currentName are ticked. */
+        "Open presets folder". The entry last loaded or saved is ticked while currentName still
+        is its name; otherwise every item named currentName is. */
     juce::PopupMenu buildPresetMenu (const juce::Array<juce::File>& userFiles) const;
 
     /** Shows the menu asynchronously at target; onChange runs after a preset was loaded or saved. */
@@ -97,7 +100,24 @@ public:
     std::function<void (const juce::File&)> openFolder;
 
 private:
+    /** The preset last loaded or saved: a factory index or a user file, with the name it gave. */
+    struct Entry
+    {
+        juce::String name;
+        int factoryIndex = -1;
+        juce::File userFile;
+    };
+
+    void rememberEntry (Entry entry);
+    Entry rememberedEntry() const;
+    int rememberedIndex (const juce::Array<juce::File>& userFiles) const;
+
+    // Program changes write it from a host's threads too; the lock is held for a swap or a copy.
+    mutable juce::SpinLock lastEntryLock;
+    Entry lastEntry;
+
     void showSaveDialog (juce::Component* target, std::function<void()> onChange);
+    static void focusNameField (juce::AlertWindow* dialog, int attemptsLeft = 50);
     juce::File presetFileFor (const juce::String& presetName) const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManager)

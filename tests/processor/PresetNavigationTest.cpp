@@ -101,6 +101,143 @@ TEST_F (PresetNavigation, UnknownNamesStepToDefaultAndFactoryNamesWin)
     EXPECT_EQ (presets.currentName.get(), "Female Voice");
 }
 
+namespace
+{
+// Files Alto, Default, Giant, giant, Zed (in list order, combined indices 17 to 21); "Giant" is
+// saved over factory "Giant" with its pitch moved, as a user would.
+struct DuplicateNames : PresetNavigation
+{
+    void SetUp() override
+    {
+        PresetNavigation::SetUp();
+        userPreset ("Alto", 1);
+        userPreset ("Default", 2);
+        userPreset ("giant", 4);
+        userPreset ("Zed", 5);
+        presets.loadFactoryPreset (giant);
+        setPlain (processor, "pitch", 3);
+        ASSERT_TRUE (presets.savePresetFile (1, "Giant"));
+        files = presets.getUserPresetFiles();
+        ASSERT_EQ (files.size(), 5);
+    }
+
+    /** The pitch that entry index leaves, loaded on a processor of its own. */
+    float pitchOf (int index)
+    {
+        VarnProcessor fresh;
+        if (index < 17)
+            fresh.presetManager.loadFactoryPreset (index);
+        else
+            fresh.presetManager.loadPresetFile (files[index - 17]);
+        return plainOf (fresh, "pitch");
+    }
+
+    std::vector<int> tickedIds()
+    {
+        std::vector<int> ids;
+        for (const auto& item : items (presets.buildPresetMenu (presets.getUserPresetFiles())))
+            if (item.ticked)
+                ids.push_back (item.id);
+        return ids;
+    }
+
+    static constexpr int giant = 2, userDefault = 18, userGiant = 19, lowerGiant = 20, zed = 21, total = 22;
+    juce::Array<juce::File> files;
+};
+} // namespace
+
+TEST_F (DuplicateNames, StepsContinueFromTheEntryLoadedOrSaved)
+{
+    const struct
+    {
+        const char* start;
+        std::function<void (DuplicateNames&)> reach;
+        int from, delta, to;
+    } cases[] = {
+        { "factory Giant", [] (auto& t) { t.presets.loadFactoryPreset (giant); }, giant, 1, 3 },
+        { "factory Giant", [] (auto& t) { t.presets.loadFactoryPreset (giant); }, giant, -1, 1 },
+        { "user Giant, saved", [] (auto&) {}, userGiant, 1, lowerGiant },
+        { "user Giant, saved", [] (auto&) {}, userGiant, -1, userDefault },
+        { "user Giant, from the menu", [] (auto& t) { t.presets.handlePresetMenuResult (1002, t.files, nullptr, {}); },
+          userGiant, 1, lowerGiant },
+        { "user Giant, stepped to", [] (auto& t) { t.presets.loadPresetFile (t.files[1]), t.presets.stepPreset (1); },
+          userGiant, -1, userDefault },
+        { "user Default, from the menu",
+          [] (auto& t) { t.presets.handlePresetMenuResult (1001, t.files, nullptr, {}); }, userDefault, 1, userGiant },
+        { "user Default, from the menu",
+          [] (auto& t) { t.presets.handlePresetMenuResult (1001, t.files, nullptr, {}); }, userDefault, -1, 17 },
+        { "factory Default", [] (auto& t) { t.presets.loadFactoryPreset (0); }, 0, -1, zed },
+        { "factory Default", [] (auto& t) { t.presets.loadFactoryPreset (0); }, 0, 1, 1 },
+        { "user giant", [] (auto& t) { t.presets.loadPresetFile (t.files[3]); }, lowerGiant, -1, userGiant },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.start) + (c.delta > 0 ? ", Next" : ", Previous"));
+        c.reach (*this);
+        ASSERT_EQ (presets.getCurrentIndex (files), c.from);
+
+        presets.stepPreset (c.delta);
+        EXPECT_EQ (presets.getCurrentIndex (files), c.to);
+        EXPECT_EQ (presets.currentName.get(),
+                   c.to < 17 ? processor.getProgramName (c.to) : files[c.to - 17].getFileNameWithoutExtension());
+        EXPECT_FLOAT_EQ (plainOf (processor, "pitch"), pitchOf (c.to));
+        EXPECT_EQ (tickedIds(), std::vector<int> { c.to < 17 ? c.to + 1 : 1000 + c.to - 17 });
+
+        // Back where it started: the pair is undone exactly.
+        presets.stepPreset (-c.delta);
+        EXPECT_EQ (presets.getCurrentIndex (files), c.from);
+
+        // Leave the saved user "Giant" current for the next row.
+        presets.loadPresetFile (files[2]);
+    }
+}
+
+TEST_F (DuplicateNames, RepeatedStepsReachEveryEntryOnce)
+{
+    for (int delta : { 1, -1 })
+    {
+        SCOPED_TRACE (delta);
+        presets.loadPresetFile (files[2]);
+        std::vector<int> visited;
+        for (int press = 0; press < total; ++press)
+        {
+            presets.stepPreset (delta);
+            visited.push_back (presets.getCurrentIndex (files));
+        }
+
+        std::vector<int> expected;
+        for (int k = 1; k <= total; ++k)
+            expected.push_back ((userGiant + delta * k + total) % total);
+        EXPECT_EQ (visited, expected);
+    }
+}
+
+TEST_F (DuplicateNames, TheNameLookupStandsOnceTheNameNoLongerNamesTheEntry)
+{
+    EXPECT_EQ (tickedIds(), std::vector<int> { 1002 }); // the saved user "Giant" alone
+
+    // A state blob (or a host) replaced the name: every entry of that name is ticked, and the
+    // factory one wins the step.
+    presets.currentName = "Default";
+    EXPECT_EQ (tickedIds(), (std::vector<int> { 1, 1001 }));
+    EXPECT_EQ (presets.getCurrentIndex (files), 0);
+
+    // The saved file deleted: its name is looked up like any other.
+    presets.loadPresetFile (files[2]);
+    ASSERT_TRUE (files[2].deleteFile());
+    EXPECT_EQ (presets.getCurrentIndex (presets.getUserPresetFiles()), giant);
+    EXPECT_EQ (tickedIds(), std::vector<int> { giant + 1 });
+    presets.stepPreset (1);
+    EXPECT_EQ (presets.currentName.get(), "Demon");
+
+    // A failed load changes neither the name nor the entry it was loaded from.
+    presets.handlePresetMenuResult (1001, files, nullptr, {});
+    presets.loadPresetFile (files[2]);
+    EXPECT_EQ (presets.currentName.get(), "Default");
+    EXPECT_EQ (presets.getCurrentIndex (presets.getUserPresetFiles()), userDefault);
+}
+
 TEST_F (PresetNavigation, MenuListsProgramsFilesAndActionsWithTicks)
 {
     presets.currentName = "Default";
