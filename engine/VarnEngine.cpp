@@ -47,8 +47,10 @@ void VarnEngine::prepare (double newSampleRate, int /*numChannels*/, int maxBloc
 
     latencySamples = std::max<int32_t> (SmoothVoice::latency, voiceA.latencySamples);
     voiceDelaySamples = latencySamples - voiceA.latencySamples;
+    smoothDelaySamples = latencySamples - SmoothVoice::latency;
 
-    voiceDelaySize = smallestPowerOfTwoAbove ((int64_t) voiceDelaySamples + 3);
+    // One pair of rings serves both engines: at most one of the two delays is above 0.
+    voiceDelaySize = smallestPowerOfTwoAbove ((int64_t) std::max (voiceDelaySamples, smoothDelaySamples) + 3);
     voiceDelayA.assign ((size_t) voiceDelaySize, 0.0f);
     voiceDelayB.assign ((size_t) voiceDelaySize, 0.0f);
     voiceDelayWrite = 0;
@@ -138,11 +140,12 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     if (smooth)
     {
         runSmoothVoices (n, runB);
+        delayVoices (n, smoothDelaySamples);
     }
     else
     {
         runNaturalVoices (n, runB);
-        delayNaturalVoices (n);
+        delayVoices (n, voiceDelaySamples);
     }
 
     const bool lowCutRuns = applyLowCut (n);
@@ -209,8 +212,7 @@ void VarnEngine::restartVoices (bool smooth) noexcept
     smoothA.reset();
     smoothB.reset();
 
-    // The natural voices' delay rings would otherwise replay what NATURAL played last, however
-    // long ago.
+    // The delay rings would otherwise replay what the other engine played last, however long ago.
     std::fill (voiceDelayA.begin(), voiceDelayA.end(), 0.0f);
     std::fill (voiceDelayB.begin(), voiceDelayB.end(), 0.0f);
     voiceBRunSamples = 0;
@@ -270,9 +272,9 @@ void VarnEngine::runNaturalVoices (int n, bool runB) noexcept
     }
 }
 
-void VarnEngine::delayNaturalVoices (int n) noexcept
+void VarnEngine::delayVoices (int n, int32_t delay) noexcept
 {
-    // Brings the natural voices' own latency up to the engine's; written before read, so a delay
+    // Brings the running voices' own latency up to the engine's; written before read, so a delay
     // of 0 passes straight through.
     const int32_t mask = voiceDelaySize - 1;
     float* a = bufferA.data();
@@ -280,7 +282,7 @@ void VarnEngine::delayNaturalVoices (int n) noexcept
 
     for (int k = 0; k < n; ++k)
     {
-        const int32_t r = (voiceDelayWrite + voiceDelaySize - voiceDelaySamples) & mask;
+        const int32_t r = (voiceDelayWrite + voiceDelaySize - delay) & mask;
         voiceDelayA[(size_t) voiceDelayWrite] = a[k];
         voiceDelayB[(size_t) voiceDelayWrite] = b[k];
         a[k] = voiceDelayA[(size_t) r];
