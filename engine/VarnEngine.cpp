@@ -24,6 +24,12 @@ double pitchRatio (double semitones) noexcept
     return std::pow (2.0, juce::jlimit (-24.0, 24.0, semitones) / 12.0);
 }
 
+// A non-finite sample never raises a display peak: 0.9 x inf would hold a meter full for good.
+float raisedPeak (float peak, float x) noexcept
+{
+    return std::isfinite (x) && std::abs (x) > peak ? std::abs (x) : peak;
+}
+
 constexpr int32_t maxVoiceBRunSamples = 1048576;
 constexpr float voiceLimit = 8.0f;
 constexpr float outputLimit = 4.0f;
@@ -197,9 +203,7 @@ float VarnEngine::mixMonoInput (const float* ch0, const float* ch1, int n) noexc
     {
         const float x = ch1 != nullptr ? (ch0[k] + ch1[k]) * 0.5f : ch0[k];
         monoInput[(size_t) k] = x;
-
-        if (std::abs (x) > peak)
-            peak = std::abs (x);
+        peak = raisedPeak (peak, x);
     }
 
     return peak;
@@ -466,7 +470,7 @@ float VarnEngine::mixIntoChannels (float* ch0, float* ch1, int n, DisplayBuffer&
         display.input[i].store ((dry.left + dry.right) * 0.5f, std::memory_order_relaxed);
         display.output[i].store ((out.left + out.right) * 0.5f, std::memory_order_relaxed);
         ++count;
-        chunkOutputPeak = std::max ({ chunkOutputPeak, std::abs (out.left), std::abs (out.right) });
+        chunkOutputPeak = raisedPeak (raisedPeak (chunkOutputPeak, out.left), out.right);
     }
 
     display.writeCount.store (count, std::memory_order_relaxed);

@@ -429,6 +429,51 @@ TEST (VarnEngineDisplay, RingsHoldAlignedInputAndOutputAndPeaksDecayPerCall)
     EXPECT_EQ (d.writeCount.load(), 4u); // wraps modulo 2^32
 }
 
+TEST (VarnEngineDisplay, NonFiniteSamplesNeverRaiseThePeaks)
+{
+    // One odd sample in a chunk of 0.25: a non-finite mono input is skipped like NaN, a finite
+    // one counts, however large. 0.9 x inf would otherwise stay infinite for good.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        float left, right, inputPeak;
+    };
+
+    for (const auto& row :
+         { Row { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.25f, 0.25f }, Row { "+inf", inf, inf, 0.25f },
+           Row { "-inf", -inf, -inf, 0.25f }, Row { "inf - inf", inf, -inf, 0.25f },
+           Row { "a mean that overflows", 3.0e38f, 3.0e38f, 0.25f }, Row { "a denormal", 1.0e-40f, 1.0e-40f, 0.25f },
+           Row { "1e38", 1.0e38f, 1.0e38f, 1.0e38f } })
+    {
+        for (const int engineType : { natural, smooth })
+        {
+            const auto what = testing::Message() << row.what << ", engine " << engineType;
+            EngineRig rig;
+            rig.settings().engineType = engineType;
+            rig.settings().dry = 1.0f;
+
+            std::vector<float> left (512, 0.25f), right (512, 0.25f);
+            left[100] = row.left;
+            right[100] = row.right;
+            rig.run (left, right);
+            EXPECT_EQ (rig.display->inputPeak.load(), row.inputPeak) << what;
+            EXPECT_LE (rig.display->outputPeak.load(), 4.0f) << what;
+
+            // Silence after it: both peaks keep decaying by 0.9 a chunk.
+            float inputPeak = row.inputPeak;
+            for (int chunk = 0; chunk < 300; ++chunk)
+            {
+                std::vector<float> quiet (512, 0.0f), quietR = quiet;
+                rig.run (quiet, quietR);
+                inputPeak *= 0.9f;
+            }
+            EXPECT_EQ (rig.display->inputPeak.load(), inputPeak) << what;
+            EXPECT_LT (rig.display->outputPeak.load(), 4.0f * std::pow (0.9f, 200.0f)) << what;
+        }
+    }
+}
+
 TEST (VarnEngineLifecycle, SilenceGivesSilenceInEveryEngineAndMode)
 {
     for (const int engineType : { natural, smooth })
