@@ -222,8 +222,8 @@ bool runsAvx3() noexcept
            && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw");
 }
 
-    // Highway's portable fallback: EMU128 where the compiler builds it correctly (clang), SCALAR
-    // under GCC before 12.3.
+    // Highway's portable fallback: EMU128, or SCALAR where Highway avoids EMU128 (GCC before 12.3,
+    // so in our GCC build).
     #if (HWY_TARGETS & HWY_EMU128) != 0
 const SmoothKernels& portableKernels = varn_smooth::N_EMU128::kernels;
     #else

@@ -684,9 +684,9 @@ TEST (VarnEngineModes, ReturningToNaturalPlaysNothingOfWhatItPlayedBefore)
         {
             EngineRig rig (rate);
             auto& s = rig.settings();
-            const auto choose = [&] (bool natural) {
-                s.engineType = natural ? row.engineOnNatural : row.engineOnSmooth;
-                s.robot = natural ? row.robotOnNatural : row.robotOnSmooth;
+            const auto choose = [&] (bool onNatural) {
+                s.engineType = onNatural ? row.engineOnNatural : row.engineOnSmooth;
+                s.robot = onNatural ? row.robotOnNatural : row.robotOnSmooth;
             };
 
             choose (true);
