@@ -92,12 +92,14 @@ tsan: deps
 	  build-tsan/tests/editor/editor_tests --gtest_filter='EditorConcurrency.*'
 
 # libFuzzer (clang, with ASan and UBSan) on setStateInformation and loadPresetFile, FUZZ_SECONDS
-# each; findings land in build-fuzz/ as crash-*/timeout-* files. Not part of make test.
+# each; a finding fails the target and lands in build-fuzz/ as a crash-*/timeout-*/leak-* file.
+# Not part of make test. Debian's clang leaves libFuzzer's runtime to a recommended package.
 FUZZ_SECONDS ?= 180
+FUZZ_PACKAGES = clang libclang-rt-14-dev
 FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined \
              -Wno-unknown-warning-option
 fuzz: deps
-	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)"; exit 1; }
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DVARN_BUILD_TESTS=OFF -DVARN_BUILD_BENCH=OFF -DVARN_BUILD_FUZZERS=ON -DVARN_WARNINGS_AS_ERRORS=OFF \

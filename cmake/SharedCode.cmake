@@ -59,10 +59,15 @@ set_target_properties (varn_core PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
-# Warnings for our own sources only; JUCE's module sources keep JUCE's own flags.
+# Warnings for our own sources only; JUCE's module sources keep JUCE's own flags. clang knows no
+# -Wmaybe-uninitialized.
+set (varn_gcc_only_warning_flags)
+if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set (varn_gcc_only_warning_flags -Wno-maybe-uninitialized)
+endif ()
 set (VARN_WARNING_FLAGS -Wall -Wextra -Wshadow -Wsign-compare -Wunreachable-code -Wcast-align
                         -Woverloaded-virtual -Wreorder -Wnon-virtual-dtor -Wredundant-decls
-                        -Wno-implicit-fallthrough -Wno-maybe-uninitialized -Wno-ignored-qualifiers)
+                        -Wno-implicit-fallthrough ${varn_gcc_only_warning_flags} -Wno-ignored-qualifiers)
 
 # A warning in our own code fails the build (CI builds with the default).
 option (VARN_WARNINGS_AS_ERRORS "Treat warnings in the project's own sources as errors" ON)

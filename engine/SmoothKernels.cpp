@@ -186,6 +186,8 @@ const SmoothKernels kernels {
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+    #include <cpuid.h>
+
 namespace
 {
 // The feature bits each Highway target compiles for (its HWY_TARGET_STR); the CPU checks also
@@ -196,11 +198,22 @@ bool runsSse4() noexcept
            && __builtin_cpu_supports ("pclmul") && __builtin_cpu_supports ("aes");
 }
 
+// clang 14 knows no "f16c" feature string; there the bit comes from CPUID leaf 1.
+bool runsF16c() noexcept
+{
+    #if defined(__clang__)
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid (1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+    #else
+    return __builtin_cpu_supports ("f16c");
+    #endif
+}
+
 bool runsAvx2() noexcept
 {
     return runsSse4() && __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("avx2")
            && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2") && __builtin_cpu_supports ("fma")
-           && __builtin_cpu_supports ("f16c");
+           && runsF16c();
 }
 
 bool runsAvx3() noexcept
@@ -208,6 +221,14 @@ bool runsAvx3() noexcept
     return runsAvx2() && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
            && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw");
 }
+
+    // Highway's portable fallback: EMU128, or SCALAR where Highway avoids EMU128 (GCC before 12.3,
+    // so in our GCC build).
+    #if (HWY_TARGETS & HWY_EMU128) != 0
+const SmoothKernels& portableKernels = varn_smooth::N_EMU128::kernels;
+    #else
+const SmoothKernels& portableKernels = varn_smooth::N_SCALAR::kernels;
+    #endif
 
 struct Supported
 {
@@ -223,7 +244,7 @@ struct Supported
             list[count++] = &varn_smooth::N_AVX2::kernels;
         if (runsSse4())
             list[count++] = &varn_smooth::N_SSE4::kernels;
-        list[count++] = &varn_smooth::N_SCALAR::kernels;
+        list[count++] = &portableKernels;
     }
 };
 

@@ -24,6 +24,12 @@ double pitchRatio (double semitones) noexcept
     return std::pow (2.0, juce::jlimit (-24.0, 24.0, semitones) / 12.0);
 }
 
+// A non-finite sample never raises a display peak: 0.9 x inf would hold a meter full for good.
+float raisedPeak (float peak, float x) noexcept
+{
+    return std::isfinite (x) && std::abs (x) > peak ? std::abs (x) : peak;
+}
+
 constexpr int32_t maxVoiceBRunSamples = 1048576;
 constexpr float voiceLimit = 8.0f;
 constexpr float outputLimit = 4.0f;
@@ -47,8 +53,10 @@ void VarnEngine::prepare (double newSampleRate, int /*numChannels*/, int maxBloc
 
     latencySamples = std::max<int32_t> (SmoothVoice::latency, voiceA.latencySamples);
     voiceDelaySamples = latencySamples - voiceA.latencySamples;
+    smoothDelaySamples = latencySamples - SmoothVoice::latency;
 
-    voiceDelaySize = smallestPowerOfTwoAbove ((int64_t) voiceDelaySamples + 3);
+    // One pair of rings serves both engines: at most one of the two delays is above 0.
+    voiceDelaySize = smallestPowerOfTwoAbove ((int64_t) std::max (voiceDelaySamples, smoothDelaySamples) + 3);
     voiceDelayA.assign ((size_t) voiceDelaySize, 0.0f);
     voiceDelayB.assign ((size_t) voiceDelaySize, 0.0f);
     voiceDelayWrite = 0;
@@ -138,11 +146,12 @@ void VarnEngine::process (float* const* channels, int numChannels, int numSample
     if (smooth)
     {
         runSmoothVoices (n, runB);
+        delayVoices (n, smoothDelaySamples);
     }
     else
     {
         runNaturalVoices (n, runB);
-        delayNaturalVoices (n);
+        delayVoices (n, voiceDelaySamples);
     }
 
     const bool lowCutRuns = applyLowCut (n);
@@ -194,9 +203,7 @@ float VarnEngine::mixMonoInput (const float* ch0, const float* ch1, int n) noexc
     {
         const float x = ch1 != nullptr ? (ch0[k] + ch1[k]) * 0.5f : ch0[k];
         monoInput[(size_t) k] = x;
-
-        if (std::abs (x) > peak)
-            peak = std::abs (x);
+        peak = raisedPeak (peak, x);
     }
 
     return peak;
@@ -209,8 +216,7 @@ void VarnEngine::restartVoices (bool smooth) noexcept
     smoothA.reset();
     smoothB.reset();
 
-    // The natural voices' delay rings would otherwise replay what NATURAL played last, however
-    // long ago.
+    // The delay rings would otherwise replay what the other engine played last, however long ago.
     std::fill (voiceDelayA.begin(), voiceDelayA.end(), 0.0f);
     std::fill (voiceDelayB.begin(), voiceDelayB.end(), 0.0f);
     voiceBRunSamples = 0;
@@ -270,9 +276,9 @@ void VarnEngine::runNaturalVoices (int n, bool runB) noexcept
     }
 }
 
-void VarnEngine::delayNaturalVoices (int n) noexcept
+void VarnEngine::delayVoices (int n, int32_t delay) noexcept
 {
-    // Brings the natural voices' own latency up to the engine's; written before read, so a delay
+    // Brings the running voices' own latency up to the engine's; written before read, so a delay
     // of 0 passes straight through.
     const int32_t mask = voiceDelaySize - 1;
     float* a = bufferA.data();
@@ -280,7 +286,7 @@ void VarnEngine::delayNaturalVoices (int n) noexcept
 
     for (int k = 0; k < n; ++k)
     {
-        const int32_t r = (voiceDelayWrite + voiceDelaySize - voiceDelaySamples) & mask;
+        const int32_t r = (voiceDelayWrite + voiceDelaySize - delay) & mask;
         voiceDelayA[(size_t) voiceDelayWrite] = a[k];
         voiceDelayB[(size_t) voiceDelayWrite] = b[k];
         a[k] = voiceDelayA[(size_t) r];
@@ -464,7 +470,7 @@ float VarnEngine::mixIntoChannels (float* ch0, float* ch1, int n, DisplayBuffer&
         display.input[i].store ((dry.left + dry.right) * 0.5f, std::memory_order_relaxed);
         display.output[i].store ((out.left + out.right) * 0.5f, std::memory_order_relaxed);
         ++count;
-        chunkOutputPeak = std::max ({ chunkOutputPeak, std::abs (out.left), std::abs (out.right) });
+        chunkOutputPeak = raisedPeak (raisedPeak (chunkOutputPeak, out.left), out.right);
     }
 
     display.writeCount.store (count, std::memory_order_relaxed);

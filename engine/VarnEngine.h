@@ -88,7 +88,7 @@ private:
     void restartVoices (bool smooth) noexcept;
     void runSmoothVoices (int numSamples, bool runB) noexcept;
     void runNaturalVoices (int numSamples, bool runB) noexcept;
-    void delayNaturalVoices (int numSamples) noexcept;
+    void delayVoices (int numSamples, int32_t delay) noexcept;
     bool applyLowCut (int numSamples) noexcept; // returns whether the filters ran
     bool rejectRunawayChunk (const float* samples, int numSamples, bool smooth, bool lowCutRuns,
                              juce::dsp::IIR::Filter<float>& lowCut, SmoothVoice& smoothVoice,
@@ -107,7 +107,8 @@ private:
     juce::dsp::IIR::Coefficients<float>::Ptr lowCutCoefficients;
 
     std::vector<float> voiceDelayA, voiceDelayB;
-    int32_t voiceDelaySamples = 0;
+    int32_t voiceDelaySamples = 0;  // NATURAL's delay of the rings
+    int32_t smoothDelaySamples = 0; // SMOOTH's, above the smooth voice's own 2048 samples
     int32_t voiceDelaySize = 1;
     int32_t voiceDelayWrite = 0;
 

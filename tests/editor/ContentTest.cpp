@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -359,4 +361,82 @@ TEST_F (ContentTest, PresetCallbacksArrivingAfterTheContentClosedTouchNothing)
     saveCallback (1);
     EXPECT_EQ (presets.currentName.get(), "After Close");
     changed(); // and the content's own callback, called directly, does nothing
+}
+
+// A single odd input sample, 200 silent blocks and a new prepare, then the host plays silence
+// with one tick per block: both meters empty as soon as the held peaks' decay allows.
+TEST (ContentMeters, EmptyAfterAnyOddInputSampleWithinTheDecayRulesTicks)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        float left, right, peak; // peak: what the block's input peak should be
+    };
+
+    const Row rows[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.25f, 0.25f },
+        { "+inf", inf, inf, 0.25f },
+        { "-inf", -inf, -inf, 0.25f },
+        { "a mean that overflows", 3.0e38f, 3.0e38f, 0.25f },
+        { "a denormal", 1.0e-40f, 1.0e-40f, 0.25f },
+        { "1e38", 1.0e38f, 1.0e38f, 1.0e38f },
+    };
+
+    // Ticks until max (p x 0.86^k, p x 0.9^(200 + k)) reaches the meter's floor of -48 dB: the
+    // held peak decays per tick, the engine's per block, and the larger one shows.
+    const auto ticksToEmpty = [] (double p) {
+        const double floor = std::pow (10.0, -48.0 / 20.0);
+        int k = 0;
+        while (std::max (p * std::pow (0.86, k), p * std::pow (0.9, 200 + k)) > floor)
+            ++k;
+        return k;
+    };
+
+    const ScopedTheme theme { false };
+
+    for (const auto& row : rows)
+    {
+        VarnProcessor processor;
+        VarnContent content (processor, [] {});
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 512);
+        buffer.setSample (0, 100, row.left);
+        buffer.setSample (1, 100, row.right);
+        processor.processBlock (buffer, midi);
+        content.tick();
+        EXPECT_EQ (content.inputPeak, row.peak) << row.what;
+
+        for (int b = 0; b < 200; ++b)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        }
+        processor.prepareToPlay (48000.0, 512);
+
+        const int inTicks = ticksToEmpty (row.peak);
+        const int outTicks = std::max (inTicks, ticksToEmpty (4.0)); // the output is clamped to 4
+        for (int tick = 1; tick <= outTicks + 1; ++tick)
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            content.tick();
+
+            if (tick == inTicks - 2)
+            {
+                EXPECT_GT (content.inMeter.getLevel(), 0.0f) << row.what; // decays, is not cleared
+            }
+            if (tick == inTicks + 1)
+            {
+                EXPECT_EQ (content.inMeter.getLevel(), 0.0f) << row.what;
+            }
+        }
+        EXPECT_EQ (content.outMeter.getLevel(), 0.0f) << row.what;
+        EXPECT_TRUE (std::isfinite (content.inputPeak) && std::isfinite (content.outputPeak)) << row.what;
+    }
 }

@@ -82,10 +82,10 @@ TEST (VarnEngineWetPath, IsAlignedWithTheDryPathAtNoShift)
         int wetDelay;
     };
 
-    // SMOOTH keeps its own 2048 samples; above 86870 Hz it runs ahead of the reported latency.
+    // Above 86870 Hz both engines follow the natural voice's latency.
     for (const auto& row :
          { Row { natural, 44100.0, 2048 }, Row { natural, 48000.0, 2048 }, Row { natural, 96000.0, 2263 },
-           Row { smooth, 48000.0, 2048 }, Row { smooth, 96000.0, 2048 } })
+           Row { smooth, 48000.0, 2048 }, Row { smooth, 96000.0, 2263 } })
     {
         EngineRig rig (row.rate);
         identitySettings (rig.settings(), row.engineType);
@@ -95,6 +95,71 @@ TEST (VarnEngineWetPath, IsAlignedWithTheDryPathAtNoShift)
         EXPECT_EQ (audio::bestLag (input, outL, 3000), row.wetDelay) << row.engineType << " " << row.rate;
         EXPECT_EQ (outL, outR);
     }
+}
+
+TEST (VarnEngineWetPath, SmoothIsItsVoiceDelayedUpToTheLatencyBitForBit)
+{
+    // Up to 86870 Hz the ring adds nothing, so the output is the smooth voice's own, unchanged.
+    struct Row
+    {
+        double rate;
+        int addedDelay;
+    };
+
+    for (const auto& row :
+         { Row { 44100.0, 0 }, Row { 48000.0, 0 }, Row { 86870.0, 0 }, Row { 88200.0, 32 }, Row { 192000.0, 2474 } })
+    {
+        EngineRig rig (row.rate);
+        identitySettings (rig.settings(), smooth);
+        rig.settings().pitchSemitones = 5.0f;
+        rig.settings().formantSemitones = -3.0f;
+        ASSERT_EQ (rig.engine->latencySamples - SmoothVoice::latency, row.addedDelay) << row.rate;
+
+        SmoothVoice voice;
+        voice.prepare (row.rate);
+        voice.pitchTarget = std::pow (2.0, 5.0 / 12.0);
+        voice.formantTarget = std::pow (2.0, -3.0 / 12.0);
+
+        const auto input = audio::harmonicTone (180.0, row.rate, 3 * rig.engine->latencySamples + 5000);
+        std::vector<float> expected (input.size(), 0.0f);
+        for (size_t k = 0; k + (size_t) row.addedDelay < input.size(); ++k)
+            expected[k + (size_t) row.addedDelay] = voice.processSample (input[k]);
+
+        const auto [outL, outR] = rig.process (input, input, 333);
+        ASSERT_GT (audio::rms (expected), 0.05) << row.rate;
+        EXPECT_EQ (outL, expected) << row.rate;
+        EXPECT_EQ (outR, expected) << row.rate;
+    }
+}
+
+TEST (VarnEngineModes, AnEngineSwitchPlaysNothingOfTheOtherEngine)
+{
+    // Both engines pass through the same delay rings, which hold NATURAL's 914 samples at 48 kHz
+    // and SMOOTH's 2474 at 192 kHz. Either engine, chosen straight after the other played a
+    // tone, starts on silence.
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (const double rate : { 48000.0, 192000.0 })
+        for (const int first : { natural, smooth })
+        {
+            const auto what = testing::Message() << rate << " Hz, from engine " << first;
+            EngineRig rig (rate);
+            identitySettings (rig.settings(), first);
+            rig.settings().pitchSemitones = 3.0f;
+
+            auto tone = audio::harmonicTone (220.0, rate, (int) rate / 2);
+            auto toneR = tone;
+            rig.run (tone, toneR);
+            ASSERT_GT (audio::rms (tone.data() + (int) rate / 4, (int) rate / 4), 0.1) << what;
+
+            rig.settings().engineType = first == natural ? smooth : natural;
+            std::vector<float> quiet ((size_t) rate / 4, 0.0f), quietR = quiet;
+            rig.run (quiet, quietR);
+
+            const auto loud = [] (float x) { return x != 0.0f; };
+            EXPECT_EQ (std::find_if (quiet.begin(), quiet.end(), loud), quiet.end()) << what;
+            EXPECT_EQ (std::find_if (quietR.begin(), quietR.end(), loud), quietR.end()) << what;
+        }
 }
 
 TEST (VarnEngineModes, HarmonyProcessesExactlyLikeShift)
@@ -364,6 +429,51 @@ TEST (VarnEngineDisplay, RingsHoldAlignedInputAndOutputAndPeaksDecayPerCall)
     EXPECT_EQ (d.writeCount.load(), 4u); // wraps modulo 2^32
 }
 
+TEST (VarnEngineDisplay, NonFiniteSamplesNeverRaiseThePeaks)
+{
+    // One odd sample in a chunk of 0.25: a non-finite mono input is skipped like NaN, a finite
+    // one counts, however large. 0.9 x inf would otherwise stay infinite for good.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* what;
+        float left, right, inputPeak;
+    };
+
+    for (const auto& row :
+         { Row { "NaN", std::numeric_limits<float>::quiet_NaN(), 0.25f, 0.25f }, Row { "+inf", inf, inf, 0.25f },
+           Row { "-inf", -inf, -inf, 0.25f }, Row { "inf - inf", inf, -inf, 0.25f },
+           Row { "a mean that overflows", 3.0e38f, 3.0e38f, 0.25f }, Row { "a denormal", 1.0e-40f, 1.0e-40f, 0.25f },
+           Row { "1e38", 1.0e38f, 1.0e38f, 1.0e38f } })
+    {
+        for (const int engineType : { natural, smooth })
+        {
+            const auto what = testing::Message() << row.what << ", engine " << engineType;
+            EngineRig rig;
+            rig.settings().engineType = engineType;
+            rig.settings().dry = 1.0f;
+
+            std::vector<float> left (512, 0.25f), right (512, 0.25f);
+            left[100] = row.left;
+            right[100] = row.right;
+            rig.run (left, right);
+            EXPECT_EQ (rig.display->inputPeak.load(), row.inputPeak) << what;
+            EXPECT_LE (rig.display->outputPeak.load(), 4.0f) << what;
+
+            // Silence after it: both peaks keep decaying by 0.9 a chunk.
+            float inputPeak = row.inputPeak;
+            for (int chunk = 0; chunk < 300; ++chunk)
+            {
+                std::vector<float> quiet (512, 0.0f), quietR = quiet;
+                rig.run (quiet, quietR);
+                inputPeak *= 0.9f;
+            }
+            EXPECT_EQ (rig.display->inputPeak.load(), inputPeak) << what;
+            EXPECT_LT (rig.display->outputPeak.load(), 4.0f * std::pow (0.9f, 200.0f)) << what;
+        }
+    }
+}
+
 TEST (VarnEngineLifecycle, SilenceGivesSilenceInEveryEngineAndMode)
 {
     for (const int engineType : { natural, smooth })
@@ -408,24 +518,33 @@ TEST (VarnEngineGuards, SmoothPathRecoversFromANonFiniteBurst)
 {
     // The shifting voice carries a NaN in its phases until it is reset; the guard's reset lets
     // the wet path come back about 2048 samples after the burst, with or without the low cut.
-    for (const float lowCutHz : { 20.0f, 100.0f })
+    // At 192 kHz the burst also waits out the 2474-sample delay ring, which repeats the reset.
+    struct Row
     {
-        EngineRig rig;
-        identitySettings (rig.settings(), smooth);
-        rig.settings().pitchSemitones = 7.0f;
-        rig.settings().lowCutHz = lowCutHz;
+        double rate;
+        int recoveredFrom, total;
+    };
 
-        auto input = audio::harmonicTone (220.0, 48000.0, 36000);
-        std::fill (input.begin() + 6000, input.begin() + 6300, std::numeric_limits<float>::quiet_NaN());
-        const auto out = rig.process (input, input).first;
+    for (const auto& row : { Row { 48000.0, 6300 + 5000, 36000 }, Row { 192000.0, 6300 + 12000, 60000 } })
+        for (const float lowCutHz : { 20.0f, 100.0f })
+        {
+            const auto what = testing::Message() << row.rate << " Hz, low cut " << lowCutHz;
+            EngineRig rig (row.rate);
+            identitySettings (rig.settings(), smooth);
+            rig.settings().pitchSemitones = 7.0f;
+            rig.settings().lowCutHz = lowCutHz;
 
-        const std::vector<float> recovered (out.begin() + 6300 + 5000, out.end());
-        EXPECT_TRUE (std::all_of (recovered.begin(), recovered.end(), [] (float x) { return std::isfinite (x); }))
-            << lowCutHz;
-        EXPECT_GT (audio::rms (recovered), 0.1 * audio::rms (input.data(), 6000)) << lowCutHz;
-        const double f0 = audio::peakFrequency (recovered, 48000.0, 150.0, 400.0);
-        EXPECT_NEAR (audio::centsBetween (f0, 220.0 * std::pow (2.0, 7.0 / 12.0)), 0.0, 5.0) << lowCutHz;
-    }
+            auto input = audio::harmonicTone (220.0, row.rate, row.total);
+            std::fill (input.begin() + 6000, input.begin() + 6300, std::numeric_limits<float>::quiet_NaN());
+            const auto out = rig.process (input, input).first;
+
+            const std::vector<float> recovered (out.begin() + row.recoveredFrom, out.end());
+            EXPECT_TRUE (std::all_of (recovered.begin(), recovered.end(), [] (float x) { return std::isfinite (x); }))
+                << what;
+            EXPECT_GT (audio::rms (recovered), 0.1 * audio::rms (input.data(), 6000)) << what;
+            const double f0 = audio::peakFrequency (recovered, row.rate, 150.0, 400.0);
+            EXPECT_NEAR (audio::centsBetween (f0, 220.0 * std::pow (2.0, 7.0 / 12.0)), 0.0, 5.0) << what;
+        }
 }
 
 TEST (VarnEngineModes, OctaverAfterWarmUpCarriesVoiceBAnOctaveUp)
@@ -565,9 +684,9 @@ TEST (VarnEngineModes, ReturningToNaturalPlaysNothingOfWhatItPlayedBefore)
         {
             EngineRig rig (rate);
             auto& s = rig.settings();
-            const auto choose = [&] (bool natural) {
-                s.engineType = natural ? row.engineOnNatural : row.engineOnSmooth;
-                s.robot = natural ? row.robotOnNatural : row.robotOnSmooth;
+            const auto choose = [&] (bool onNatural) {
+                s.engineType = onNatural ? row.engineOnNatural : row.engineOnSmooth;
+                s.robot = onNatural ? row.robotOnNatural : row.robotOnSmooth;
             };
 
             choose (true);
