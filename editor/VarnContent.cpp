@@ -2,6 +2,7 @@
 
 #include "editor/ValueTexts.h"
 #include "editor/WebSite.h"
+#include "kit/SharedGfx.h"
 #include "processor/ParameterIds.h"
 
 #include <algorithm>
@@ -72,6 +73,14 @@ VarnContent::VarnContent (VarnProcessor& processorToUse, std::function<void()> t
 
     header.themeToggle.onChange = std::move (themeChanged);
     header.presetBox.setName (processor.presetManager.currentName.get());
+
+    // A name that Poppins cannot draw alone gets the face the preset box shows it in; any other
+    // keeps the field's font.
+    processor.presetManager.saveNameFont = [] (const juce::Font& fieldFont, const juce::String& text) {
+        const auto font = zeb::makeFont (fieldFont.getHeight(), 0, text);
+        const auto needsFallback = font.getTypefacePtr() != zeb::makeFont (fieldFont.getHeight(), 0).getTypefacePtr();
+        return needsFallback ? font : fieldFont;
+    };
 
     header.presetBox.onClick = [this] { onPresetBoxClicked(); };
     header.prevButton.onClick = [this] { onPreviousClicked(); };

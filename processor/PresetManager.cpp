@@ -377,6 +377,15 @@ std::unique_ptr<juce::AlertWindow> PresetManager::createSaveDialog (juce::Compon
         dialog->setLookAndFeel (&target->getLookAndFeel());
 
     dialog->addTextEditor ("name", initialSaveName(), {}, false);
+
+    if (auto* field = dialog->getTextEditor ("name"); field != nullptr && saveNameFont)
+    {
+        field->onTextChange = [field, fieldFont = field->getFont(), fontFor = saveNameFont] {
+            field->applyFontToAllText (fontFor (fieldFont, field->getText()));
+        };
+        field->onTextChange();
+    }
+
     dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     return dialog;

@@ -96,6 +96,12 @@ public:
     const std::vector<FactoryProgram> factoryPrograms;
     PresetName currentName { "Default" };
 
+    /** The save dialog's "name" field font for a text, given the font the dialog's look and feel
+        gave the field; the field follows its text with it on every edit. Set by the editor, so
+        that names in scripts the field's font lacks show; unset, the field keeps its font.
+        Message thread. */
+    std::function<juce::Font (const juce::Font& fieldFont, const juce::String& text)> saveNameFont;
+
     /** Opens a folder in the system's file browser; replaceable so tests launch nothing. */
     std::function<void (const juce::File&)> openFolder;
 

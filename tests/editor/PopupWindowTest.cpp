@@ -1,14 +1,17 @@
 // The preset menu, the header menu and the "Save preset" dialog on a display (under xvfb-run):
-// they draw with the editor's look and its theme, and the dialog's name field takes the keys.
+// they draw with the editor's look and its theme, and the dialog's name field takes the keys and
+// shows names in scripts that its font lacks.
 #include "MessageLoop.h"
 #include "common/TemporaryHome.h"
 #include "common/X11Errors.h"
 #include "editor/VarnEditor.h"
+#include "kit/KitFixture.h"
 #include "kit/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -76,6 +79,34 @@ protected:
     }
 
     static juce::Image render (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds()); }
+
+    /** The dialog's name field after it was offered `offered` and the user typed `typed` over it
+        (when not empty), rendered as shown and then in the font that the look and feel gave the
+        field. Without the caret, which blinks. */
+    std::pair<juce::Image, juce::Image> renderNameField (const juce::String& offered, const juce::String& typed)
+    {
+        processor.presetManager.currentName = offered;
+        auto* dialog = openSaveDialog();
+        if (dialog == nullptr)
+            return {};
+        pumpMessages (100);
+
+        auto* field = dialog->getTextEditor ("name");
+        auto* peer = dialog->getPeer();
+        if (field == nullptr || peer == nullptr)
+            return {};
+        for (auto c : typed)
+            peer->handleKeyPress (juce::KeyPress ((int) c, 0, c));
+        pumpMessages (50);
+        EXPECT_EQ (field->getText(), typed.isEmpty() ? offered : typed);
+
+        field->setCaretVisible (false);
+        const auto shown = render (*field);
+        field->applyFontToAllText (dialog->getLookAndFeel().getAlertWindowMessageFont());
+        const auto inLookFont = render (*field);
+        closePopups();
+        return { shown, inLookFont };
+    }
 
     VarnProcessor processor;
     std::unique_ptr<VarnEditor> editor;
@@ -166,5 +197,62 @@ TEST_F (PopupWindowTest, AFlipInAnotherEditorReachesThisOnesMenus)
         EXPECT_EQ (image.getPixelAt (image.getWidth() - 8, image.getHeight() / 2),
                    juce::Colour (light ? 0xffffffff : 0xff0b1018));
         closePopups();
+    }
+}
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
+const auto han = utf8 ("\xe5\xb7\xa8\xe4\xba\xba\xe4\xb9\x8b\xe5\xa3\xb0");          // 巨人之声
+const auto hanReordered = utf8 ("\xe4\xb9\x8b\xe5\xa3\xb0\xe5\xb7\xa8\xe4\xba\xba"); // 之声巨人
+const auto kana = utf8 ("\xe3\x81\x93\xe3\x81\xb0\xe3\x82\x84");                     // こばや
+const auto kanaReordered = utf8 ("\xe3\x82\x84\xe3\x81\xb0\xe3\x81\x93");            // やばこ
+const auto hangul = utf8 ("\xeb\xaa\xa9\xec\x86\x8c\xeb\xa6\xac");                   // 목소리
+const auto hangulReordered = utf8 ("\xeb\xa6\xac\xec\x86\x8c\xeb\xaa\xa9");          // 리소목
+} // namespace
+
+TEST_F (PopupWindowTest, TheNameFieldShowsLatinNamesInTheLooksFont)
+{
+    // Offered, typed over a Latin or a CJK name: the field follows its text back to that font.
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Giant", {} },    { "My preset", {} }, { utf8 ("Caf\xc3\xa9 Se\xc3\xb1or"), {} },
+        { "Robot", "Bot" }, { han, "Giant" },    { kana, "A-B_c (1)" },
+    };
+
+    for (const auto& [offered, typed] : cases)
+    {
+        SCOPED_TRACE (offered + " / " + typed);
+        const auto [shown, inLookFont] = renderNameField (offered, typed);
+        ASSERT_TRUE (shown.isValid());
+        EXPECT_EQ (kittest::maxDifference (shown, inLookFont), 0);
+    }
+}
+
+TEST_F (PopupWindowTest, TheNameFieldShowsCjkNamesWithRealGlyphs)
+{
+    // Each name against the same characters in another order: empty boxes would draw both alike.
+    struct Case
+    {
+        juce::String offered, typed, offeredOther, typedOther;
+    };
+    const Case cases[] = {
+        { han, {}, hanReordered, {} },
+        { "Giant " + kana, {}, "Giant " + kanaReordered, {} },
+        { "Robot", hangul, "Robot", hangulReordered },
+        { "Giant", "Giant " + han, "Giant", "Giant " + hanReordered },
+        { han, hangul, han, hangulReordered },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.offered + " / " + c.typed);
+        const auto shown = renderNameField (c.offered, c.typed).first;
+        const auto other = renderNameField (c.offeredOther, c.typedOther).first;
+        ASSERT_TRUE (shown.isValid() && other.isValid());
+        EXPECT_GT (kittest::maxDifference (shown, other), 100);
     }
 }
