@@ -63,12 +63,24 @@ protected:
         return nullptr;
     }
 
-    static void closePopups()
+    /** The menu just opened, once it has painted; null if it closed itself meanwhile. */
+    juce::Component* openShownMenu()
+    {
+        juce::Component::SafePointer<juce::Component> menu (openPopup());
+        pumpMessages (50);
+        return menu.getComponent();
+    }
+
+    void closePopups()
     {
         juce::PopupMenu::dismissAllActiveMenus();
         if (auto* modal = juce::Component::getCurrentlyModalComponent())
             modal->exitModalState (0);
         pumpMessages (100);
+        // The next menu would close itself if no window of the process held the focus.
+        if (editor != nullptr)
+            editor->grabKeyboardFocus();
+        pumpMessages (20);
     }
 
     juce::AlertWindow* openSaveDialog()
@@ -128,9 +140,8 @@ TEST_F (PopupWindowTest, MenusAndTheSaveDialogOpenInTheCurrentTheme)
         for (const auto& openMenu : openers)
         {
             openMenu();
-            auto* menu = openPopup();
+            auto* menu = openShownMenu();
             ASSERT_NE (menu, nullptr);
-            pumpMessages (50);
             const auto image = render (*menu);
             // The right end of the middle row holds no text, tick or highlight.
             EXPECT_EQ (image.getPixelAt (image.getWidth() - 8, image.getHeight() / 2), background);
@@ -190,9 +201,8 @@ TEST_F (PopupWindowTest, AFlipInAnotherEditorReachesThisOnesMenus)
         pumpMessages (100);                                // a few of this editor's ticks
 
         content().onPresetBoxClicked();
-        auto* menu = openPopup();
+        auto* menu = openShownMenu();
         ASSERT_NE (menu, nullptr);
-        pumpMessages (50);
         const auto image = render (*menu);
         EXPECT_EQ (image.getPixelAt (image.getWidth() - 8, image.getHeight() / 2),
                    juce::Colour (light ? 0xffffffff : 0xff0b1018));
