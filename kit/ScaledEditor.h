@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/HostFocus.h"
 #include "kit/LookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,6 +58,8 @@ private:
     int widthFromFile = designWidth; // until the user resizes
     bool fitting = false;
     juce::Component::SafePointer<juce::Component> fittedTopLevel;
+    zeb::HostFocusReturn hostFocus { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaledEditor)
 };
 
