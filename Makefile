@@ -15,6 +15,8 @@ PACKAGES = cmake ninja-build g++ pkg-config juce-modules-source libgtest-dev lib
            xvfb xauth fonts-droid-fallback fonts-lexi-gulim
 # The JACK headers, for the standalone's JACK devices (libjack itself is opened at run time).
 PACKAGES += libjack-jackd2-dev
+# XTest and a window manager (openbox), for the test that clicks an editor embedded in a host's window.
+PACKAGES += libxtst-dev openbox
 
 CCACHE := $(shell command -v ccache 2>/dev/null)
 ifneq ($(CCACHE),)

@@ -352,6 +352,61 @@ TEST_F (EditorTest, KeptBackgroundLooksLikeADirectPaintAtEveryWidth)
     }
 }
 
+TEST_F (EditorTest, AnotherWindowShapeShowsTheWholeContentCentredOnTheBackground)
+{
+    const struct
+    {
+        int width, height;
+        juce::Rectangle<int> content; // where the 1100 x 700 design lands
+    } cases[] = {
+        { 1400, 734, { 123, 0, 1154, 734 } }, // 1153.4 wide
+        { 1100, 900, { 0, 100, 1100, 700 } },
+        { 800, 700, { 0, 95, 800, 510 } }, // 509.1 high
+    };
+
+    VarnEditor editor (processor);
+    auto& content = *editor.getContent();
+    for (auto* child : content.getChildren())
+        child->setVisible (false);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        editor.setSize (c.width, c.height);
+        for (auto* child : editor.getChildren()) // the resize corner
+            if (child != &content)
+                child->setVisible (false);
+
+        const auto shown = editortest::renderEditor (editor);
+        const auto transform = content.getTransform();
+        EXPECT_EQ (content.getBoundsInParent(), c.content);
+
+        juce::Image direct (juce::Image::ARGB, c.width, c.height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (direct);
+            g.fillAll (getPalette().background);
+            g.addTransform (transform);
+            content.paintBackground (g);
+            content.paintReadouts (g);
+        }
+        EXPECT_LE (kittest::maxDifference (shown, direct), 1);
+
+        // The margins on either side are the editor's background.
+        const auto background = getPalette().background;
+        const auto x = c.content.getX() / 2, y = c.content.getY() / 2;
+        if (x > 0)
+        {
+            EXPECT_EQ (shown.getPixelAt (x, c.height / 2), background);
+            EXPECT_EQ (shown.getPixelAt (c.width - 1 - x, c.height / 2), background);
+        }
+        if (y > 0)
+        {
+            EXPECT_EQ (shown.getPixelAt (c.width / 2, y), background);
+            EXPECT_EQ (shown.getPixelAt (c.width / 2, c.height - 1 - y), background);
+        }
+    }
+}
+
 TEST_F (EditorTest, KeptBackgroundIsRedrawnAfterAThemeFlipOrNewAccents)
 {
     lightTheme.store (false);
