@@ -63,12 +63,21 @@ protected:
         return nullptr;
     }
 
-    /** The menu just opened, once it has painted; null if it closed itself meanwhile. */
-    juce::Component* openShownMenu()
+    /** The menu that `open` shows, once it has painted. Without a window manager the process may
+        not hold the X focus yet, and a menu then closes itself: the editor takes the focus and the
+        menu is opened again, a few times at most. */
+    juce::Component* openShownMenu (const std::function<void()>& open)
     {
-        juce::Component::SafePointer<juce::Component> menu (openPopup());
-        pumpMessages (50);
-        return menu.getComponent();
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            open();
+            juce::Component::SafePointer<juce::Component> menu (openPopup());
+            pumpMessages (50);
+            if (menu != nullptr && menu->isShowing())
+                return menu.getComponent();
+            closePopups();
+        }
+        return nullptr;
     }
 
     void closePopups()
@@ -139,8 +148,7 @@ TEST_F (PopupWindowTest, MenusAndTheSaveDialogOpenInTheCurrentTheme)
                                                   [this] { content().header.menuButton.onClick(); } };
         for (const auto& openMenu : openers)
         {
-            openMenu();
-            auto* menu = openShownMenu();
+            auto* menu = openShownMenu (openMenu);
             ASSERT_NE (menu, nullptr);
             const auto image = render (*menu);
             // The right end of the middle row holds no text, tick or highlight.
@@ -200,8 +208,7 @@ TEST_F (PopupWindowTest, AFlipInAnotherEditorReachesThisOnesMenus)
         other.getContent()->header.themeToggle.onChange(); // flipped in the other editor
         pumpMessages (100);                                // a few of this editor's ticks
 
-        content().onPresetBoxClicked();
-        auto* menu = openShownMenu();
+        auto* menu = openShownMenu ([this] { content().onPresetBoxClicked(); });
         ASSERT_NE (menu, nullptr);
         const auto image = render (*menu);
         EXPECT_EQ (image.getPixelAt (image.getWidth() - 8, image.getHeight() / 2),
