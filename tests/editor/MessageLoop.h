@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
 {
@@ -33,4 +34,17 @@ inline bool pumpUntil (Condition&& done, int timeoutMilliseconds = 10000)
             juce::Thread::sleep (1);
     }
     return true;
+}
+
+/** Shows the component in a window of its own on the display and gives it the keyboard focus: a
+    shown menu closes itself while no component of the process has the focus, which without a
+    window manager nothing hands out. */
+inline void showInWindow (juce::Component& component)
+{
+    component.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    component.setVisible (true);
+    pumpMessages (100);
+    component.setWantsKeyboardFocus (true);
+    component.grabKeyboardFocus();
+    pumpMessages (20);
 }

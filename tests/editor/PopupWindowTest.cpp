@@ -23,14 +23,7 @@ protected:
         ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "no display";
         ASSERT_TRUE (ignoreX11Errors());
         editor = std::make_unique<VarnEditor> (processor);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        pumpMessages (100);
-        // Without a window manager nothing hands out the focus, and a menu closes itself while
-        // no component of the process has it.
-        editor->setWantsKeyboardFocus (true);
-        editor->grabKeyboardFocus();
-        pumpMessages (20);
+        showInWindow (*editor);
     }
 
     void TearDown() override

@@ -36,14 +36,7 @@ protected:
     void open()
     {
         editor = std::make_unique<VarnEditor> (processor);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        pumpMessages (100);
-        // A shown menu closes itself while no component of the process has the focus, which
-        // without a window manager on the display nothing hands out.
-        editor->setWantsKeyboardFocus (true);
-        editor->grabKeyboardFocus();
-        pumpMessages (20);
+        showInWindow (*editor);
     }
 
     VarnContent& content() { return *editor->getContent(); }
