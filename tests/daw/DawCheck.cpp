@@ -4,6 +4,7 @@
 // with strict I/O off) also give the level differences between them.
 
 #include "common/AudioMeasure.h"
+#include "common/Onset.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -91,17 +92,15 @@ int main (int argc, char** argv)
         report (std::abs (cents) <= 5.0,
                 label + format (": %.2f Hz, %+.1f cents from %.2f Hz", frequency, cents, expected));
 
-        // Where the 64-sample RMS first reaches half its settled value. Ardour delays every other
-        // path by the latency the plug-in reports, so the voice starts where the tone starts.
-        int rise = 0;
-        while (rise + 64 < (int) y.size() && audio::rms (y.data() + rise, 64) < 0.5 * rms)
-            ++rise;
-        const int error = rise + 32 - onset;
+        // Ardour delays every other path by the latency the plug-in reports, so the voice starts
+        // where the tone starts.
+        const int arrival = (int) audio::halfLevelOnset (y, rms);
+        const int error = arrival - onset;
         report (std::abs (error) <= 128,
                 label
                     + format (
                         ": onset at sample %.0f, %+.0f from the tone's onset, the reported latency taken off by Ardour",
-                        rise + 32, error));
+                        arrival, error));
     }
 
     // Ardour feeds a strict-I/O mono track to the first input only, and the voice is formed from

@@ -19,7 +19,11 @@ cp -r "$bundle" "$HOME/.vst3/"
 # Ardour's Lua session scans no VST3 bundle itself: it reads the scanner's cache, which counts only
 # when its mtime is later than the module's in whole seconds. The copy is dated a minute back.
 touch -d "@$(($(date +%s) - 60))" "$HOME/.vst3/ZEB-VARN.vst3/Contents/x86_64-linux/ZEB-VARN.so"
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/ZEB-VARN.vst3" >>"$log" 2>&1
+if ! LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/ZEB-VARN.vst3" >>"$log" 2>&1; then
+    echo "FAIL vst3 scan: Ardour's scanner could not read the bundle"
+    cat "$log"
+    exit 1
+fi
 
 failed=0
 run_phase() {
@@ -41,8 +45,12 @@ for name in strict loose stereo unpanned reopened; do
     [ -f "$work/$name.wav" ] && files+=("$name=$work/$name.wav")
 done
 if [ ${#files[@]} -gt 0 ]; then
-    "$checker" 24000 "${files[@]}" >"$work/checks" || true
+    "$checker" 24000 "${files[@]}" >"$work/checks" || checker_status=$?
     cat "$work/checks"
+    if [ "${checker_status:-0}" -ne 0 ]; then
+        echo "FAIL checks: daw_check exited with status $checker_status"
+        failed=1
+    fi
 fi
 
 if grep -q '^FAIL ' "$log" "$work/checks" 2>/dev/null || [ $failed -ne 0 ] || [ ${#files[@]} -ne 5 ]; then

@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "common/Onset.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,7 @@ TEST (HostedVst3, BothEnginesLandOnTheReportedLatencyAtEveryRate)
             const double settledRms = windowRms (settledFrom, y.size() - settledFrom);
             ASSERT_GT (settledRms, 0.1) << what;
 
-            size_t rise = 0;
-            while (rise + 64 < y.size() && windowRms (rise, 64) < 0.5 * settledRms)
-                ++rise;
-
-            const double arrival = (double) rise + 32.0 - (double) silence;
+            const double arrival = audio::halfLevelOnset (y, settledRms) - (double) silence;
             EXPECT_NEAR (arrival, (double) row.latency, 100.0) << what;
 
             plugin->releaseResources();

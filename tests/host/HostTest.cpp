@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "common/Onset.h"
 
 #include <gtest/gtest.h>
 
@@ -290,11 +291,9 @@ TEST (HostedVst3, EveryAcceptedLayoutShiftsAToneAlignedToTheLatency)
                     return std::sqrt (sum / (double) length);
                 };
                 const double settledRms = windowRms ((size_t) total / 2, (size_t) total / 2);
-                size_t rise = 0;
-                while (rise + 64 < y.size() && windowRms (rise, 64) < 0.5 * settledRms)
-                    ++rise;
                 // Both engines land within a few milliseconds; a latency off by a block would not.
-                EXPECT_NEAR ((double) rise + 32.0, (double) (onset + latency), 128.0) << what << ", channel " << ch;
+                EXPECT_NEAR (audio::halfLevelOnset (y, settledRms), (double) (onset + latency), 128.0)
+                    << what << ", channel " << ch;
 
                 EXPECT_GT (settledRms, 0.1) << what << ", channel " << ch;
                 const std::vector<float> settled (y.begin() + total / 2, y.end());
