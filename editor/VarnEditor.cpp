@@ -20,7 +20,7 @@ VarnEditor::~VarnEditor()
     stopTimer();
 
     // A menu or the save dialog opened here may outlive the editor: it falls back to JUCE's own
-    // look instead of holding on to the look and feel that goes with the editor.
+    // look before the look and feel that goes with the editor is deleted.
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
         if (auto* popup = desktop.getComponent (i); popup != this && &popup->getLookAndFeel() == &lookAndFeel)

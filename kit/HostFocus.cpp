@@ -1,5 +1,5 @@
 // JUCE's X11 declarations are needed here only; they must come before any JUCE header.
-#if defined(__linux__)
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
     #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #endif
 

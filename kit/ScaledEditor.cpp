@@ -174,8 +174,8 @@ std::optional<juce::AffineTransform> contentTransform (int width, int height)
     if (width <= 0 || height <= 0)
         return std::nullopt;
 
-    // Width-limited whenever the width's rounded design height fits: the design shape itself keeps
-    // exactly the scale it always had, instead of one a fraction of a pixel smaller.
+    // Width-limited whenever the width's rounded design height fits, so that at the design shape
+    // the scale is exactly width / 1100, not one a fraction of a pixel smaller.
     if (designHeightFor (width) <= height)
     {
         const auto scale = (float) width / (float) ScaledEditor::designWidth;

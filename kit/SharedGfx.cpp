@@ -298,9 +298,12 @@ juce::Font makeFont (float height, int weight, const juce::String& text)
     if (text.isEmpty() || SharedGfx::getInstance() == nullptr)
         return font;
 
+#if JUCE_LINUX || JUCE_BSD
+    // The combined face relies on glyph numbers being characters, as only the FreeType faces have it.
     if (const auto poppins = font.getTypefacePtr())
         if (auto combined = FallbackFaces::get().faceFor (text, poppins, weight))
             return juce::Font (combined).withHeight (height);
+#endif
 
     return font;
 }

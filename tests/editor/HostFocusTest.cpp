@@ -212,7 +212,7 @@ TEST_F (EmbeddedEditorTest, AClickMovesTheKnobAndLeavesTheHostWithTheKeyboard)
         EXPECT_EQ (focusWhilePressed, editorWindow) << "JUCE takes the focus on the press";
         EXPECT_TRUE (hostGetsKey ("space")) << "with the pointer still over the editor";
 
-        // The bottom row, below the window's edge when the content was scaled by the width alone.
+        // The bottom row: the first part of the content to fall outside a short window.
         auto& link = editor->getContent()->linkToggle;
         const auto linkBefore = value ("link");
         press (screenPoint (link, link.getLocalBounds().getCentre()));
@@ -262,6 +262,8 @@ TEST_F (EmbeddedEditorTest, AMenuOpenedByAClickKeepsTheFocusUntilItCloses)
     EXPECT_TRUE (hostGetsKey ("space"));
 }
 
+// Closing while the editor's window holds the focus, mid-click, must touch no deleted window;
+// the X server then hands the focus to the host.
 TEST_F (EmbeddedEditorTest, ClosedWhileItHoldsTheFocus)
 {
     embed (1100, 700);
