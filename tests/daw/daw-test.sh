@@ -12,7 +12,7 @@ started=$(date +%s)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 log="$work/ardour.log"
-export HOME="$work/home" ZV_DAW_DIR="$work"
+export HOME="$work/home" ZV_DAW_DIR="$work" ZV_DAW_SCRIPTS="$here"
 mkdir -p "$HOME/.vst3"
 cp -r "$bundle" "$HOME/.vst3/"
 

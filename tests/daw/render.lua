@@ -2,16 +2,9 @@
 -- track with strict I/O off and a stereo track, puts ZEB-VARN on each at +7 st, exports each
 -- track alone and saves. Run by ardour7-lua with ZV_DAW_DIR set; prints one line per check.
 
-local dir = os.getenv ("ZV_DAW_DIR")
+dofile (os.getenv ("ZV_DAW_SCRIPTS") .. "/common.lua")
 local rate = 48000
 local onset = 24000 -- where each take is placed: silence before it shows stale audio
-local length = 96000 -- samples exported from the session start
-local wavPreset = "75969a1c-3133-4694-864b-a1fa50e43348" -- Ardour's "WAV @ session-rate"
-
-local function check (ok, text)
-	print ((ok and "PASS " or "FAIL ") .. text)
-	return ok
-end
 
 local function wait (condition, seconds)
 	for _ = 1, seconds * 10 do
@@ -113,30 +106,12 @@ for _, l in ipairs (layouts) do
 end
 saved:close ()
 
--- Each track alone through the master bus. An export that fails is tried again, up to three times.
+-- Each track alone through the master bus.
 function export_alone (track, name)
 	for other, t in pairs (tracks) do
 		t:mute_control ():set_value (other == track and 0 or 1, PBD.GroupControlDisposition.NoGroup)
 	end
-	local file = dir .. "/" .. name .. ".wav"
-	for attempt = 1, 3 do
-		os.remove (file)
-		local e = Session:simple_export ()
-		e:set_name (name)
-		e:set_folder (dir)
-		e:set_range (0, length)
-		local ran = e:set_preset (wavPreset) and e:check_outputs () and e:run_export ()
-		local f = io.open (file, "rb")
-		local size = f and f:seek ("end") or 0
-		if f then f:close () end
-		if ran and size >= length * 4 then -- 16-bit stereo
-			return check (true, string.format ("export %s: %s%s", name, name .. ".wav",
-			                                   attempt > 1 and string.format (" (attempt %d of 3)", attempt) or ""))
-		end
-		print (string.format ("RETRY export %s: attempt %d of 3 failed (%s, %d bytes)", name, attempt,
-		                      ran and "ran" or "did not run", size))
-	end
-	return check (false, "export " .. name .. ": three attempts failed")
+	return export_with_retry (name)
 end
 
 for _, l in ipairs (layouts) do export_alone (l.name, l.name) end

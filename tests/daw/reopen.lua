@@ -1,14 +1,7 @@
 -- make daw-test, second session: reopens the saved session, checks that every ZEB-VARN parameter
 -- came back and exports the strict-I/O mono track again. Run by ardour7-lua with ZV_DAW_DIR set.
 
-local dir = os.getenv ("ZV_DAW_DIR")
-local length = 96000
-local wavPreset = "75969a1c-3133-4694-864b-a1fa50e43348"
-
-local function check (ok, text)
-	print ((ok and "PASS " or "FAIL ") .. text)
-	return ok
-end
+dofile (os.getenv ("ZV_DAW_SCRIPTS") .. "/common.lua")
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
 if not check (load_session (dir .. "/session", "daw-test") ~= nil, "reopen: the saved session loads") then
@@ -57,24 +50,7 @@ end
 for r in Session:get_tracks ():iter () do
 	r:mute_control ():set_value (r:name () == "strict" and 0 or 1, PBD.GroupControlDisposition.NoGroup)
 end
-local file = dir .. "/reopened.wav"
-for attempt = 1, 3 do
-	local e = Session:simple_export ()
-	e:set_name ("reopened")
-	e:set_folder (dir)
-	e:set_range (0, length)
-	local ran = e:set_preset (wavPreset) and e:check_outputs () and e:run_export ()
-	local f = io.open (file, "rb")
-	local size = f and f:seek ("end") or 0
-	if f then f:close () end
-	if ran and size >= length * 4 then
-		check (true, "export reopened: reopened.wav" .. (attempt > 1 and string.format (" (attempt %d of 3)", attempt) or ""))
-		break
-	end
-	print (string.format ("RETRY export reopened: attempt %d of 3 failed (%s, %d bytes)", attempt,
-	                      ran and "ran" or "did not run", size))
-	if attempt == 3 then check (false, "export reopened: three attempts failed") end
-end
+export_with_retry ("reopened")
 
 close_session ()
 print ("DONE reopen")
